@@ -1,0 +1,26 @@
+#include "platform/platform.h"
+
+#include <cstdarg>
+
+#include "platform/format.h"
+
+namespace platform {
+namespace {
+Backend* installed = nullptr;
+}  // namespace
+
+void Install(Backend* backend) { installed = backend; }
+
+Backend& Machine() { return *installed; }
+
+void DosPrint(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    int length = FormatV(text, sizeof text, format, args);
+    va_end(args);
+    if (length >= static_cast<int>(sizeof text)) length = sizeof text - 1;
+    Machine().StandardOutput(text, static_cast<size_t>(length));
+}
+
+}  // namespace platform

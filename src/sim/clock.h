@@ -1,0 +1,63 @@
+// The machine clock.  Virtual time never waits for the wall clock: port
+// accesses, polls of a busy device and delays move it.  In real-time mode the
+// same clock is paced to the wall clock.  The BIOS tick counter and the RTC
+// follow it from a start date and time.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace sim {
+
+constexpr uint64_t kNsPerUs = 1000;
+constexpr uint64_t kNsPerMs = 1000 * kNsPerUs;
+constexpr uint64_t kNsPerSecond = 1000 * kNsPerMs;
+
+class Clock {
+public:
+    // startTime as "YYYY-MM-DD HH:MM:SS"; false from Parse when malformed.
+    static bool ParseStartTime(const std::string& text, int64_t* daysSinceEpoch,
+                               uint64_t* secondOfDay);
+
+    Clock(int64_t startDay, uint64_t startSecondOfDay, bool realTime);
+
+    uint64_t Now() const { return now_; }
+    bool RealTime() const { return realTime_; }
+    void Advance(uint64_t nanoseconds) { AdvanceTo(now_ + nanoseconds); }
+    // Runs every event due up to `time` in order, then sets the clock there.
+    void AdvanceTo(uint64_t time);
+    // Real time: moves the clock up to the wall clock (idle waiting).
+    void CatchUpWithWall();
+
+    // Runs `action` when the clock reaches `time` (at once if it has).
+    void Schedule(uint64_t time, std::function<void()> action);
+    bool HasEvents() const { return !events_.empty(); }
+    uint64_t NextEventTime() const { return events_.begin()->first; }
+
+    // Called in real-time mode at most ~30 times a second of wall time while
+    // the clock moves (the front end refreshes the screen and reads keys).
+    std::function<void()> onWallRefresh;
+
+    uint32_t TickCount() const;
+    platform::BcdDate RtcDate() const;
+    platform::BcdTime RtcTime() const;
+
+private:
+    void Pace();
+
+    uint64_t now_ = 0;
+    int64_t startDay_;
+    uint64_t startSecond_;
+    bool realTime_;
+    uint64_t sequence_ = 0;
+    std::multimap<uint64_t, std::function<void()>> events_;
+    std::chrono::steady_clock::time_point wallStart_;
+    std::chrono::steady_clock::time_point lastRefresh_;
+};
+
+}  // namespace sim

@@ -1,0 +1,100 @@
+// The simulated PC behind the platform interface: two ATA channels at the
+// legacy ports, colour text memory, the BIOS keyboard buffer, the clock with
+// its tick counter and RTC, and the DOS services.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/platform.h"
+#include "sim/ata_channel.h"
+#include "sim/clock.h"
+#include "sim/keyboard.h"
+#include "sim/machine_config.h"
+
+namespace sim {
+
+// Thrown by Exit(): the program ended with this status.
+struct MachineExit {
+    int status;
+};
+
+// Thrown by KeyRead() when the program waits for a key and none will come.
+struct KeysExhausted {};
+
+// What one access costs in machine time.
+constexpr uint64_t kPortAccessNs = 400;       // an ISA I/O cycle
+constexpr uint64_t kDataWordNs = 120;         // PIO mode 4 cycle on the data port
+constexpr uint64_t kBiosCallNs = 2 * kNsPerUs;
+
+class Machine : public platform::Backend {
+public:
+    explicit Machine(const MachineConfig& config);
+    ~Machine() override;
+
+    uint8_t InByte(uint16_t port) override;
+    void OutByte(uint16_t port, uint8_t value) override;
+    uint16_t InWord(uint16_t port) override;
+    void OutWord(uint16_t port, uint16_t value) override;
+    void InDwords(uint16_t port, uint32_t* dest, uint32_t count) override;
+    void OutDwords(uint16_t port, const uint32_t* src, uint32_t count) override;
+
+    bool KeyCheck(platform::KeyStroke* next) override;
+    platform::KeyStroke KeyRead() override;
+
+    uint32_t TickCount() override;
+    platform::BcdDate RtcDate() override;
+    platform::BcdTime RtcTime() override;
+    void DelayMs(uint32_t milliseconds) override;
+
+    uint8_t GetVideoMode() override { return videoMode_; }
+    void SetVideoMode(uint8_t mode) override;
+    void SetCursorShape(uint8_t startLine, uint8_t endLine) override;
+    void SetCursorPosition(int column, int row) override;
+    uint8_t* TextMemory() override { return text_.data(); }
+
+    void DosVersion(uint8_t* major, uint8_t* minor) override;
+    uint8_t WindowsCheck() override;
+    void StandardOutput(const char* text, size_t length) override;
+    void* Allocate(size_t bytes) override;
+    void Release(void* block) override;
+    [[noreturn]] void Exit(int status) override;
+
+    // For the front ends and tests.
+    const MachineConfig& Config() const { return config_; }
+    Clock& GetClock() { return clock_; }
+    Keyboard& GetKeyboard() { return keyboard_; }
+    AtaChannel& Channel(int index) { return *channels_[index]; }
+    const std::string& StandardOutputText() const { return stdout_; }
+    bool CursorVisible() const { return (cursorStart_ & 0x20) == 0; }
+    int CursorColumn() const { return cursorColumn_; }
+    int CursorRow() const { return cursorRow_; }
+    uint64_t BytesAllocated() const { return allocated_; }
+
+    // Called by KeyRead when the buffer is empty: put a key into the buffer
+    // (and return true), or return false when no key will ever come.
+    std::function<bool(Machine&)> onKeyWait;
+
+private:
+    AtaChannel* ChannelAt(uint16_t port, uint8_t* offset, bool* control);
+
+    MachineConfig config_;
+    Clock clock_;
+    Keyboard keyboard_;
+    std::array<std::unique_ptr<AtaChannel>, 2> channels_;
+    std::array<uint8_t, platform::kTextMemoryBytes> text_{};
+    uint8_t videoMode_;
+    uint8_t cursorStart_ = 6;
+    uint8_t cursorEnd_ = 7;
+    int cursorColumn_ = 1;
+    int cursorRow_ = 1;
+    std::string stdout_;
+    uint64_t allocated_ = 0;
+    std::unordered_map<void*, size_t> blocks_;
+};
+
+}  // namespace sim
