@@ -1,0 +1,4 @@
+#include "ata/ata.h"
+
+CAta::CAta() = default;
+CAta::~CAta() = default;
