@@ -1,14 +1,25 @@
 #include "app/entry.h"
 
-#include "platform/console.h"
+#include "app/entry_routine.h"
+#include "app/talq.h"
 #include "platform/platform.h"
 
-// Stand-in until the entry routine lands: shows a line and waits for a key.
-int TalqMain(int, char**) {
-    platform::console::SetAttribute(0x1F);
-    platform::console::ClearScreen();
-    platform::console::GotoXY(20, 12);
-    platform::console::PutString("TALQ - press any key");
-    platform::Machine().KeyRead();
-    return 0;
+uint8_t CheckWindows() { return platform::Machine().WindowsCheck(); }
+
+uint8_t CheckVideoMode() {
+    const uint8_t mode = platform::Machine().GetVideoMode();
+    if (mode != entry::kModeGreyText80 && mode != entry::kModeColourText80 && mode != entry::kModeMonoText80) {
+        // The 40-column and graphics modes get the same refusal as Windows.
+        platform::DosPrint("%s\n", entry::kWindowsMessage);
+        platform::DosExit(entry::kExitOk);
+    }
+    return mode;
 }
+
+void SetVideoMode(uint8_t mode) {
+    if (mode == entry::kModeGreyText80 || mode == entry::kModeColourText80 || mode == entry::kModeMonoText80) {
+        platform::Machine().SetVideoMode(mode);
+    }
+}
+
+int TalqMain(CTalq& app, int argc, char** argv) { return entry::RunEntryRoutine(app, argc, argv); }

@@ -2,4 +2,16 @@
 // closing lines.  Returns the exit status.
 #pragma once
 
+#include <cstdint>
+
+class CTalq;
+
+// The program's entry routine on the one static application object.
 int TalqMain(int argc, char** argv);
+// The same routine on a given application object.
+int TalqMain(CTalq& app, int argc, char** argv);
+
+// Environment checks and the video mode, as the entry routine uses them.
+uint8_t CheckWindows();             // non-zero: Windows is running
+uint8_t CheckVideoMode();           // ends the program (status 0) unless mode 2, 3 or 7
+void SetVideoMode(uint8_t mode);    // sets modes 2, 3 and 7 only

@@ -1,0 +1,124 @@
+// DriveRecord: what the program learned about one drive position, and the
+// clock slots of the application object.
+//
+// The result record written onto the drive copies a DriveRecord byte for byte,
+// so the layout is packed and pinned field by field below.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kDrivePositions = 4;
+
+// Log geometry: 17 entries are reserved, at most kLogCapacity are ever filled.
+constexpr int kLogEntries = 17;
+constexpr int kLogEntryBytes = 9;
+constexpr uint8_t kLogCapacity = 10;
+
+// Bytes of one cmdLog entry: the command block as issued.
+constexpr int kCmdLogStep = 0;
+constexpr int kCmdLogFeatures = 1;
+constexpr int kCmdLogSectorCount = 2;
+constexpr int kCmdLogLbaLow = 3;
+constexpr int kCmdLogLbaMid = 4;
+constexpr int kCmdLogLbaHigh = 5;
+constexpr int kCmdLogDevice = 6;
+constexpr int kCmdLogCommand = 7;  // byte 8 stays 0
+
+// Bytes of one regLog entry: the result registers read back after the command.
+constexpr int kRegLogStep = 0;
+constexpr int kRegLogError = 1;
+constexpr int kRegLogSectorCount = 2;
+constexpr int kRegLogLbaLow = 3;
+constexpr int kRegLogLbaMid = 4;
+constexpr int kRegLogLbaHigh = 5;
+constexpr int kRegLogDevice = 6;  // low nibble: LBA bits 27..24
+constexpr int kRegLogStatus = 7;
+constexpr int kRegLogRestored = 8;  // 1 once the block has been rewritten
+
+// driveClass values, set at discovery.
+constexpr uint8_t kClassSupported = 0;      // ZORVALE drive of a supported model
+constexpr uint8_t kClassOtherSupplier = 1;
+constexpr uint8_t kClassNoDrive = 2;        // identification failed
+constexpr uint8_t kClassUnsupported = 3;    // ZORVALE drive of a model not supported
+
+// result values, set by SetOutcome.
+constexpr uint8_t kResultPassed = 0;
+constexpr uint8_t kResultFailed = 1;
+constexpr uint8_t kResultRestorable = 2;  // bad blocks few enough to restore were found
+
+constexpr int kModelChars = 40;
+constexpr int kSerialChars = 20;
+constexpr int kFirmwareChars = 8;
+
+// Which test a time or an outcome belongs to.
+enum class TestPhase : uint8_t { Quick, Comprehensive };
+
+#pragma pack(push, 1)
+
+struct DriveRecord {
+    uint8_t cmdLog[kLogEntries][kLogEntryBytes];
+    uint8_t regLog[kLogEntries][kLogEntryBytes];
+    // Times of day as plain numbers: hours, minutes, seconds.
+    uint8_t quickStart[3];
+    uint8_t quickEnd[3];
+    uint8_t quickElapsed[3];
+    uint8_t compStart[3];
+    uint8_t compEnd[3];
+    uint8_t compElapsed[3];
+    uint8_t totalElapsed[3];
+    uint8_t result;
+    uint8_t driveClass;
+    uint8_t tested;
+    char model[kModelChars + 1];
+    char serial[kSerialChars + 1];
+    char firmware[kFirmwareChars + 1];
+    uint16_t driveMap;   // one nibble per position, position 0 in the top nibble
+    uint16_t errorCode;  // high byte: phase and outcome group, low byte: detail
+    char codeModelChar;
+    char codeSerialDigit;
+    uint8_t badBlockCount;
+    uint8_t logCount;
+    uint8_t currentStep;
+};
+
+// One clock slot as the RTC delivers it, every field packed BCD.
+struct ClockDate {
+    uint8_t day;
+    uint8_t month;
+    uint16_t year;  // century in the high byte
+};
+
+struct ClockTime {
+    uint8_t hours;
+    uint8_t minutes;
+    uint8_t seconds;
+};
+
+#pragma pack(pop)
+
+static_assert(offsetof(DriveRecord, cmdLog) == 0);
+static_assert(offsetof(DriveRecord, regLog) == 153);
+static_assert(offsetof(DriveRecord, quickStart) == 306);
+static_assert(offsetof(DriveRecord, quickEnd) == 309);
+static_assert(offsetof(DriveRecord, quickElapsed) == 312);
+static_assert(offsetof(DriveRecord, compStart) == 315);
+static_assert(offsetof(DriveRecord, compEnd) == 318);
+static_assert(offsetof(DriveRecord, compElapsed) == 321);
+static_assert(offsetof(DriveRecord, totalElapsed) == 324);
+static_assert(offsetof(DriveRecord, result) == 327);
+static_assert(offsetof(DriveRecord, driveClass) == 328);
+static_assert(offsetof(DriveRecord, tested) == 329);
+static_assert(offsetof(DriveRecord, model) == 330);
+static_assert(offsetof(DriveRecord, serial) == 371);
+static_assert(offsetof(DriveRecord, firmware) == 392);
+static_assert(offsetof(DriveRecord, driveMap) == 401);
+static_assert(offsetof(DriveRecord, errorCode) == 403);
+static_assert(offsetof(DriveRecord, codeModelChar) == 405);
+static_assert(offsetof(DriveRecord, codeSerialDigit) == 406);
+static_assert(offsetof(DriveRecord, badBlockCount) == 407);
+static_assert(offsetof(DriveRecord, logCount) == 408);
+static_assert(offsetof(DriveRecord, currentStep) == 409);
+static_assert(sizeof(DriveRecord) == 410);
+static_assert(sizeof(ClockDate) == 4);
+static_assert(sizeof(ClockTime) == 3);
