@@ -108,7 +108,12 @@ inline void OutDwords(uint16_t port, const uint32_t* src, uint32_t count) {
 inline uint32_t BiosTickCount() { return Machine().TickCount(); }
 inline void* DosAllocate(size_t bytes) { return Machine().Allocate(bytes); }
 inline void DosRelease(void* block) { Machine().Release(block); }
-[[noreturn]] inline void DosExit(int status) { Machine().Exit(status); }
+[[noreturn]] inline void DosExit(int status) {
+    Machine().Exit(status);
+    // The compiler does not carry [[noreturn]] through the virtual call.
+    for (;;) {
+    }
+}
 
 // printf-style line output to DOS standard output (formatter of format.h).
 void DosPrint(const char* format, ...);
