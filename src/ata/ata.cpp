@@ -1,4 +1,10 @@
 #include "ata/ata.h"
 
+// Every field starts at its value in the class definition.
 CAta::CAta() = default;
-CAta::~CAta() = default;
+
+CAta::~CAta() {
+    if (buffersAllocated) {
+        FreeBuffers();
+    }
+}

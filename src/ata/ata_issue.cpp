@@ -1,0 +1,154 @@
+// Command issue: the readiness waits, the task-file writes and the non-data
+// completion.
+#include <cstring>
+
+#include "ata/ata.h"
+#include "ata/ata_registers.h"
+#include "platform/platform.h"
+
+using namespace ata;
+
+namespace {
+
+constexpr double kTicksPerSecond = 18.2;
+constexpr uint16_t kSettleIterations = 100;
+constexpr uint32_t kResetPulseMs = 1;
+
+// A BSY-clear, DRDY, no fault, seek-complete status is the only one that
+// accepts a command.
+constexpr uint8_t kReadyMask = kStatusBsy | kStatusDrdy | kStatusDf | kStatusDsc;
+constexpr uint8_t kReadyValue = kStatusDrdy | kStatusDsc;
+
+}  // namespace
+
+void CAta::LoadTaskFile(uint8_t features, uint8_t sectorCount, uint8_t lbaLow, uint8_t lbaMid,
+                        uint8_t lbaHigh, uint8_t device, uint8_t command) {
+    TaskFile.features = features;
+    TaskFile.sectorCount = sectorCount;
+    TaskFile.lbaLow = lbaLow;
+    TaskFile.lbaMid = lbaMid;
+    TaskFile.lbaHigh = lbaHigh;
+    TaskFile.device = device;
+    TaskFile.command = command;
+}
+
+// The tick counter restarts at 0 at midnight; a reading below the start
+// means the day rolled over, so the ticks up to midnight are added.
+bool CAta::TimeLimitPassed(uint32_t startTick) const {
+    if (timeoutSeconds == 0) {
+        return false;
+    }
+    uint32_t now = platform::BiosTickCount();
+    uint32_t elapsed = now >= startTick ? now - startTick
+                                        : now + platform::kTicksPerDay - startTick;
+    return static_cast<double>(elapsed) / kTicksPerSecond > timeoutSeconds;
+}
+
+bool CAta::WaitNotBusy(uint8_t channel) {
+    uint32_t start = platform::BiosTickCount();
+    for (;;) {
+        if (TimeLimitPassed(start)) {
+            return false;
+        }
+        altStatus = platform::InByte(ControlPort(channel));
+        if ((altStatus & kStatusBsy) == 0) {
+            return true;
+        }
+    }
+}
+
+// Reads the status register itself (not the alternate status), and still
+// fails when the limit passed in the iteration that saw the device ready.
+bool CAta::WaitReady(uint8_t channel) {
+    uint32_t start = platform::BiosTickCount();
+    bool timedOut = false;
+    for (;;) {
+        timedOut = TimeLimitPassed(start);
+        status = platform::InByte(CommandPort(channel, kRegStatusCommand));
+        if ((status & kReadyMask) == kReadyValue || timedOut) {
+            break;
+        }
+    }
+    return !timedOut;
+}
+
+// The device needs a moment after a select before its status is its own;
+// the volatile counter keeps the compiler from removing the loop.
+void CAta::SettleAfterSelect() const {
+    volatile uint16_t counter = 0;
+    while (counter < kSettleIterations) {
+        counter = counter + 1;
+    }
+}
+
+bool CAta::IssueCommand(uint8_t channel, Protocol protocol) {
+    errorKind = KindNone;
+    std::memset(errorText, 0, sizeof errorText);
+    // Refused before the drive sees anything, so no data phase is left
+    // pending at the drive.
+    if (!DataPhaseFits(channel, protocol)) {
+        return false;
+    }
+    if (!WaitNotBusy(channel)) {
+        return Fail(channel, KindBsyClearTimeout);
+    }
+    platform::OutByte(CommandPort(channel, kRegDevice), TaskFile.device);
+    SettleAfterSelect();
+    if (!WaitReady(channel)) {
+        return Fail(channel, KindDeviceNotReady);
+    }
+    platform::OutByte(CommandPort(channel, kRegErrorFeatures), TaskFile.features);
+    platform::OutByte(CommandPort(channel, kRegSectorCount), TaskFile.sectorCount);
+    platform::OutByte(CommandPort(channel, kRegLbaLow), TaskFile.lbaLow);
+    platform::OutByte(CommandPort(channel, kRegLbaMid), TaskFile.lbaMid);
+    platform::OutByte(CommandPort(channel, kRegLbaHigh), TaskFile.lbaHigh);
+    platform::OutByte(CommandPort(channel, kRegDevice), TaskFile.device);
+    platform::OutByte(CommandPort(channel, kRegStatusCommand), TaskFile.command);
+    if (TaskFile.command == kCmdReadLong || TaskFile.command == kCmdWriteLong) {
+        longTransfer = true;
+    }
+    switch (protocol) {
+    case DataIn:
+        return PioDataIn(channel);
+    case DataOut:
+        return PioDataOut(channel);
+    default:
+        return CompleteNonData(channel);
+    }
+}
+
+bool CAta::CompleteNonData(uint8_t channel) {
+    if (!WaitNotBusy(channel)) {
+        return Fail(channel, KindBsyClearTimeout);
+    }
+    status = platform::InByte(CommandPort(channel, kRegStatusCommand));
+    if (status & kStatusErr) {
+        return Fail(channel, KindDeviceError);
+    }
+    ReadResultRegisters(channel);
+    return true;
+}
+
+// Status first: reading it acknowledges the device's pending interrupt.
+uint8_t CAta::ReadResultRegisters(uint8_t channel) {
+    status = platform::InByte(CommandPort(channel, kRegStatusCommand));
+    resultDevice = platform::InByte(CommandPort(channel, kRegDevice));
+    resultLbaHigh = platform::InByte(CommandPort(channel, kRegLbaHigh));
+    resultLbaMid = platform::InByte(CommandPort(channel, kRegLbaMid));
+    resultLbaLow = platform::InByte(CommandPort(channel, kRegLbaLow));
+    resultSectorCount = platform::InByte(CommandPort(channel, kRegSectorCount));
+    errorRegister = platform::InByte(CommandPort(channel, kRegErrorFeatures));
+    altStatus = platform::InByte(ControlPort(channel));
+    return altStatus;
+}
+
+// SRST resets both devices of the channel; the caller waits for readiness.
+// The error kind of the last command is kept, only its text is cleared.
+void CAta::SoftReset(uint8_t channel) {
+    std::memset(errorText, 0, sizeof errorText);
+    deviceControl = kControlSrst;
+    platform::OutByte(ControlPort(channel), deviceControl);
+    platform::Machine().DelayMs(kResetPulseMs);
+    deviceControl = kControlNone;
+    platform::OutByte(ControlPort(channel), deviceControl);
+}
