@@ -52,8 +52,16 @@ public:
     int RunFirstDrive(char kindLetter);
 
     // --- Title and disclaimer ---
+    // Paints the title screen: the product name, version and maker's notice.
+    void ShowTitle();
+    // Title and the two disclaimer pages: 1 when the user chose Agree, 0 for
+    // Quit or Esc.
+    uint8_t ShowDisclaimer();
 
     // --- Abort key ---
+    // Never waits: true only when F10 was waiting and the user confirmed the
+    // quit question with Yes.  Any other waiting keystroke is consumed.
+    bool PollAbortKey();
 
     // --- Discovery and configuration screen ---
 
