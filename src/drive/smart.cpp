@@ -1,0 +1,102 @@
+#include "drive/smart.h"
+
+#include <cstring>
+
+#include "drive/drive_registers.h"
+#include "platform/platform.h"
+
+namespace {
+
+void* AllocateZeroed(size_t bytes) {
+    void* block = platform::DosAllocate(bytes);
+    if (block) std::memset(block, 0, bytes);
+    return block;
+}
+
+bool ReadsSmartData(uint8_t subcommand) {
+    return subcommand == drive::kSmartReadData || subcommand == drive::kSmartReadThresholds ||
+           subcommand == drive::kSmartReadLog;
+}
+
+}  // namespace
+
+CSmart::~CSmart() { ReleaseSmartTables(); }
+
+void CSmart::ReleaseSmartTables() {
+    if (attributeTable) platform::DosRelease(attributeTable);
+    if (thresholdTable) platform::DosRelease(thresholdTable);
+    attributeTable = nullptr;
+    thresholdTable = nullptr;
+}
+
+bool CSmart::SmartCommand(int position, Protocol protocol, uint8_t subcommand) {
+    const bool data = ReadsSmartData(subcommand);
+    LoadTaskFile(subcommand, data ? drive::kSmartDataSectorCount : 0x00,
+                 data ? drive::kSmartDataLbaLow : 0x00, drive::kSmartSignatureMid,
+                 drive::kSmartSignatureHigh, drive::DeviceSelect(position), ata::kCmdSmart);
+    return IssueCommand(drive::ChannelOf(position), protocol);
+}
+
+bool CSmart::SmartReadTable(int position, ScratchEntry* scratch, uint8_t subcommand) {
+    if (!SmartCommand(position, DataIn, subcommand)) return false;
+    ParseSmartTable(scratch, subcommand);
+    return true;
+}
+
+// The two tables are paired by index, not by attribute id.
+void CSmart::ParseSmartTable(ScratchEntry* scratch, uint8_t subcommand) {
+    for (int n = 0; n < kSmartEntries; ++n) {
+        uint8_t* entry = scratch[n];
+        std::memcpy(entry, readBuffer + kSmartFirstEntry + kSmartEntryBytes * n,
+                    kSmartEntryBytes);
+        if (subcommand == drive::kSmartReadData) {
+            attributeTable[n] = {entry[0], entry[1], entry[3], entry[4]};
+        } else {
+            thresholdTable[n] = {entry[0], entry[1]};
+        }
+    }
+}
+
+// The tables of an earlier call are reused (and cleared), so a second call
+// neither leaks them nor shows the previous drive's values after a failure.
+uint8_t CSmart::ReadSmartTables(int position) {
+    auto* scratch = static_cast<ScratchEntry*>(AllocateZeroed(kSmartEntries * kSmartEntryBytes));
+    if (!attributeTable) {
+        attributeTable = static_cast<SmartAttribute*>(
+            platform::DosAllocate(kSmartEntries * sizeof(SmartAttribute)));
+    }
+    if (!thresholdTable) {
+        thresholdTable = static_cast<SmartThreshold*>(
+            platform::DosAllocate(kSmartEntries * sizeof(SmartThreshold)));
+    }
+    if (!scratch || !attributeTable || !thresholdTable) {
+        if (scratch) platform::DosRelease(scratch);
+        return kSmartOutOfMemory;
+    }
+    std::memset(attributeTable, 0, kSmartEntries * sizeof(SmartAttribute));
+    std::memset(thresholdTable, 0, kSmartEntries * sizeof(SmartThreshold));
+
+    uint8_t result = kSmartOk;
+    if (!SmartCommand(position, NonData, drive::kSmartEnable)) {
+        result = kSmartEnableFailed;
+    } else if (!SmartReadTable(position, scratch, drive::kSmartReadData)) {
+        result = kSmartReadDataFailed;
+    } else if (!SmartReadTable(position, scratch, drive::kSmartReadThresholds)) {
+        result = kSmartReadThresholdsFailed;
+    }
+    platform::DosRelease(scratch);
+    return result;
+}
+
+bool CSmart::SmartThresholdExceeded() const {
+    return resultLbaMid == drive::kSmartExceededMid && resultLbaHigh == drive::kSmartExceededHigh;
+}
+
+int CSmart::FirstFailingAttribute() const {
+    if (!attributeTable || !thresholdTable) return -1;
+    for (int n = 0; n < kSmartEntries; ++n) {
+        if ((attributeTable[n].flagsLow & kPreFailureFlag) == 0) continue;
+        if (thresholdTable[n].threshold >= attributeTable[n].worst) return n;
+    }
+    return -1;
+}
