@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, if missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev nlohmann-json3-dev tmux)
+packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev nlohmann-json3-dev tmux
+  qemu-system-x86 g++-multilib grub-pc-bin grub-common xorriso syslinux syslinux-common mtools dosfstools python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,126 @@
+#include "platform/pc/clock.h"
+
+#include "platform/pc/ports.h"
+
+namespace pc {
+namespace {
+
+constexpr uint16_t kPitChannel0 = 0x40;
+constexpr uint16_t kPitMode = 0x43;
+constexpr uint8_t kChannel0RateGenerator = 0x34;  // channel 0, low then high byte, mode 2
+constexpr uint8_t kChannel0Latch = 0x00;
+constexpr uint64_t kPitHz = 1193182;
+constexpr uint64_t kClocksPerTick = 65536;  // full count: 18.2 ticks a second
+
+constexpr uint16_t kCmosIndex = 0x70;
+constexpr uint16_t kCmosData = 0x71;
+constexpr uint8_t kRtcSeconds = 0x00;
+constexpr uint8_t kRtcMinutes = 0x02;
+constexpr uint8_t kRtcHours = 0x04;
+constexpr uint8_t kRtcDay = 0x07;
+constexpr uint8_t kRtcMonth = 0x08;
+constexpr uint8_t kRtcYear = 0x09;
+constexpr uint8_t kRtcStatusA = 0x0A;
+constexpr uint8_t kRtcStatusB = 0x0B;
+constexpr uint8_t kRtcCentury = 0x32;
+constexpr uint8_t kUpdateInProgress = 0x80;
+constexpr uint8_t kBinaryMode = 0x04;
+constexpr uint8_t kTwentyFourHour = 0x02;
+constexpr uint8_t kPmBit = 0x80;
+constexpr int kUpdateWaitPolls = 100000;
+
+uint8_t Cmos(uint8_t index) {
+    Outb(kCmosIndex, index);
+    return Inb(kCmosData);
+}
+
+uint8_t ToBcd(uint8_t value) { return static_cast<uint8_t>((value / 10) << 4 | (value % 10)); }
+uint8_t FromBcd(uint8_t value) { return static_cast<uint8_t>((value >> 4) * 10 + (value & 0x0F)); }
+
+struct RtcRegisters {
+    uint8_t seconds, minutes, hours, day, month, year, century;
+    bool operator==(const RtcRegisters&) const = default;
+};
+
+RtcRegisters ReadOnce() {
+    for (int i = 0; i < kUpdateWaitPolls && (Cmos(kRtcStatusA) & kUpdateInProgress); ++i) {
+    }
+    return {Cmos(kRtcSeconds), Cmos(kRtcMinutes), Cmos(kRtcHours), Cmos(kRtcDay),
+            Cmos(kRtcMonth),   Cmos(kRtcYear),    Cmos(kRtcCentury)};
+}
+
+// A consistent reading in BCD and 24-hour form, whatever the RTC is set to.
+RtcRegisters ReadRtc() {
+    RtcRegisters now = ReadOnce();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        RtcRegisters again = ReadOnce();
+        if (again == now) break;
+        now = again;
+    }
+    const uint8_t status = Cmos(kRtcStatusB);
+    bool pm = (now.hours & kPmBit) != 0;
+    now.hours &= static_cast<uint8_t>(~kPmBit);
+    if (status & kBinaryMode) {
+        now.seconds = ToBcd(now.seconds);
+        now.minutes = ToBcd(now.minutes);
+        now.hours = ToBcd(now.hours);
+        now.day = ToBcd(now.day);
+        now.month = ToBcd(now.month);
+        now.year = ToBcd(now.year);
+        now.century = ToBcd(now.century);
+    }
+    if (!(status & kTwentyFourHour)) {
+        uint8_t hour = FromBcd(now.hours) % 12;
+        now.hours = ToBcd(static_cast<uint8_t>(pm ? hour + 12 : hour));
+    }
+    // Not every machine keeps the century in CMOS; the common window then.
+    const uint8_t century = FromBcd(now.century);
+    if (century < 19 || century > 21) now.century = FromBcd(now.year) < 80 ? 0x20 : 0x19;
+    return now;
+}
+
+}  // namespace
+
+void Clock::Init() {
+    Outb(kPitMode, kChannel0RateGenerator);
+    Outb(kPitChannel0, 0);  // count 0 = 65536
+    Outb(kPitChannel0, 0);
+    Outb(kPitMode, kChannel0Latch);
+    lastCount_ = static_cast<uint16_t>(Inb(kPitChannel0) | Inb(kPitChannel0) << 8);
+    const RtcRegisters now = ReadRtc();
+    const uint64_t seconds =
+        FromBcd(now.hours) * 3600u + FromBcd(now.minutes) * 60u + FromBcd(now.seconds);
+    startTicks_ = seconds * kPitHz / kClocksPerTick;
+}
+
+uint64_t Clock::Elapsed() {
+    Outb(kPitMode, kChannel0Latch);
+    const uint8_t low = Inb(kPitChannel0);
+    const uint16_t count = static_cast<uint16_t>(low | Inb(kPitChannel0) << 8);
+    // The counter runs down and reloads at zero; modulo 2^16 covers the wrap.
+    pitClocks_ += static_cast<uint16_t>(lastCount_ - count);
+    lastCount_ = count;
+    return pitClocks_;
+}
+
+uint32_t Clock::Ticks() {
+    return static_cast<uint32_t>((startTicks_ + Elapsed() / kClocksPerTick) % platform::kTicksPerDay);
+}
+
+void Clock::DelayMs(uint32_t milliseconds) {
+    const uint64_t until = Elapsed() + milliseconds * kPitHz / 1000;
+    while (Elapsed() < until) {
+    }
+}
+
+platform::BcdDate Clock::ReadDate() {
+    const RtcRegisters now = ReadRtc();
+    return {now.century, now.year, now.month, now.day};
+}
+
+platform::BcdTime Clock::ReadTime() {
+    const RtcRegisters now = ReadRtc();
+    return {now.hours, now.minutes, now.seconds};
+}
+
+}  // namespace pc

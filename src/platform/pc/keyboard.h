@@ -1,0 +1,31 @@
+// The keyboard through the 8042 controller, polled, with the BIOS's
+// 15-keystroke buffer in front of the program.
+#pragma once
+
+#include "platform/pc/key_map.h"
+#include "platform/platform.h"
+
+namespace pc {
+
+class Keyboard {
+public:
+    static constexpr int kCapacity = 15;
+
+    // Programs the controller: translation to set 1 on, its interrupts and
+    // the mouse port off, the keyboard port on.
+    void Init();
+    // Moves every byte the controller holds into the buffer.
+    void Poll();
+    bool Peek(platform::KeyStroke* key);
+    bool Take(platform::KeyStroke* key);
+
+private:
+    void Push(platform::KeyStroke key);
+
+    KeyState state_;
+    platform::KeyStroke ring_[kCapacity + 1] = {};
+    int head_ = 0;
+    int tail_ = 0;
+};
+
+}  // namespace pc
