@@ -1,27 +1,139 @@
 #include "host/run.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/entry.h"
+#include "host/exit_status.h"
+#include "host/machine_source.h"
+#include "host/screen_log.h"
+#include "host/terminal_front_end.h"
+#include "sim/key_script.h"
 #include "sim/machine.h"
 
 namespace host {
+namespace {
 
-int Run(int argc, char** argv) {
-    sim::MachineConfig config;
+constexpr int kStatusMask = 0xFF;  // DOS and the shell keep 8 bits
+
+// What the environment asks for.
+struct Settings {
+    const char* machineFile = std::getenv("TALQ_MACHINE");
+    const char* keys = std::getenv("TALQ_KEYS");
+    const char* screenLog = std::getenv("TALQ_SCREEN_LOG");
+};
+
+void Complain(const std::string& line) { std::fprintf(stderr, "talq: %s\n", line.c_str()); }
+
+// A person at a terminal, unless keys are scripted.  Without a terminal and
+// without a script the run has no keys at all.
+bool WantsTerminal(const Settings& settings) {
+    return settings.keys == nullptr && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+bool ParseKeys(const char* text, std::vector<sim::ScriptedKey>* keys) {
+    std::string error;
+    if (sim::ParseKeyScript(text == nullptr ? "" : text, keys, &error)) return true;
+    Complain("TALQ_KEYS: " + error);
+    return false;
+}
+
+bool OpenScreenLog(const char* path, ScreenLog* log) {
+    if (path == nullptr || *path == '\0') return true;
+    std::string error;
+    if (log->Open(path, &error)) return true;
+    Complain(std::string("TALQ_SCREEN_LOG: cannot open ") + path + ": " + error);
+    return false;
+}
+
+// Every wait for a keystroke first appends the screen the user would see.
+void LogEachWait(sim::Machine& machine, ScreenLog& log) {
+    auto wait = machine.onKeyWait;
+    machine.onKeyWait = [wait, &log](sim::Machine& m) {
+        log.Write(m.TextMemory(), kWaitingForKey);
+        return wait && wait(m);
+    };
+}
+
+// The entry routine's status, however the program ended; a stop of the
+// host itself is reported on standard error once the terminal is back.
+struct Outcome {
+    int status = 0;
+    std::string stopReason;
+};
+
+Outcome RunProgram(int argc, char** argv) {
+    Outcome outcome;
+    try {
+        outcome.status = TalqMain(argc, argv);
+    } catch (const sim::MachineExit& exit) {
+        outcome.status = exit.status;
+    } catch (const sim::KeysExhausted&) {
+        outcome.status = kExitKeysExhausted;
+        outcome.stopReason = "the program waits for a keystroke and TALQ_KEYS has no key left";
+    } catch (const Interrupted& interrupted) {
+        outcome.status = kExitSignalBase + interrupted.signal;
+        outcome.stopReason = "stopped by signal " + std::to_string(interrupted.signal);
+    }
+    return outcome;
+}
+
+int RunOnMachine(const sim::MachineConfig& config, bool terminal,
+                 std::vector<sim::ScriptedKey> keys, ScreenLog& log, int argc, char** argv) {
+    TerminalFrontEnd front;
+    if (terminal) {
+        std::string message;
+        const auto started = front.Start(&message);
+        if (started != TerminalFrontEnd::StartResult::Started) {
+            Complain(message);
+            return started == TerminalFrontEnd::StartResult::TooSmall ? kExitTerminalTooSmall
+                                                                      : kExitStartError;
+        }
+    }
     sim::Machine machine(config);
     platform::Install(&machine);
-    int status = 0;
-    try {
-        status = TalqMain(argc, argv);
-    } catch (const sim::MachineExit& exit) {
-        status = exit.status;
-    } catch (const sim::KeysExhausted&) {
-        std::fprintf(stderr, "talq: the program waits for a key and none is left\n");
-        status = 3;
+    sim::KeyScript script(std::move(keys));
+    if (terminal) {
+        front.Attach(machine);
+    } else {
+        script.Attach(machine);
     }
-    std::fwrite(machine.StandardOutputText().data(), 1, machine.StandardOutputText().size(), stdout);
-    return status;
+    if (log.IsOpen()) LogEachWait(machine, log);
+
+    const Outcome outcome = RunProgram(argc, argv);
+    log.Write(machine.TextMemory(), kAtExit);
+    // Back to the plain terminal first, so the program's closing lines stay
+    // on it after the end, as under DOS.
+    front.Stop();
+    if (!outcome.stopReason.empty()) Complain(outcome.stopReason);
+    const std::string& lines = machine.StandardOutputText();
+    std::fwrite(lines.data(), 1, lines.size(), stdout);
+    std::fflush(stdout);
+    platform::Install(nullptr);
+    return outcome.status & kStatusMask;
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+    const Settings settings;
+    MachineChoice machine;
+    std::string error;
+    if (!ChooseMachine(settings.machineFile, &machine, &error)) {
+        Complain(error);
+        return kExitStartError;
+    }
+    const bool terminal = WantsTerminal(settings);
+    std::vector<sim::ScriptedKey> keys;
+    if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
+    ScreenLog log;
+    if (!OpenScreenLog(settings.screenLog, &log)) return kExitStartError;
+    if (terminal && !machine.realTimeGiven) machine.config.realTime = true;
+    return RunOnMachine(machine.config, terminal, std::move(keys), log, argc, argv);
 }
 
 }  // namespace host

@@ -1,0 +1,22 @@
+// The 16 colours of a PC text attribute (foreground + 16 x background, the
+// blink bit 80h shown as a bright background) on a terminal with 256, 16 or 8
+// colours.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+struct CellColours {
+    int foreground;  // terminal colour number
+    int background;
+    bool bold;       // 8-colour terminals show a bright foreground as bold
+};
+
+// `terminalColours` is what the terminal offers (COLORS): with 256 the
+// colours are the nearest of the xterm palette to the VGA ones, so a
+// terminal theme cannot change them; with 16 the ANSI colours; with 8 the
+// dark half, brightness as bold foreground.
+CellColours ColoursOfAttribute(uint8_t attribute, int terminalColours);
+
+}  // namespace host

@@ -1,0 +1,57 @@
+// The simulated PC's screen and keyboard in a terminal (ncursesw): text
+// memory mirrored with its colours and cursor, terminal keys typed into the
+// BIOS keyboard buffer.  It redraws from the clock's wall refresh (at most
+// about 30 times a second of a real-time run) and whenever the program waits
+// for a key; while it waits, the machine clock follows the wall clock.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "sim/machine.h"
+
+namespace host {
+
+// Thrown from the machine's hooks when a signal (Ctrl-C, hang-up, kill)
+// asks the run to stop, so the terminal is restored on the way out.
+struct Interrupted {
+    int signal;
+};
+
+class TerminalFrontEnd {
+public:
+    TerminalFrontEnd() = default;
+    ~TerminalFrontEnd() { Stop(); }
+    TerminalFrontEnd(const TerminalFrontEnd&) = delete;
+    TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
+
+    enum class StartResult { Started, TooSmall, Failed };
+    // Takes over the terminal.  TooSmall and Failed leave it as it was, with
+    // a one-line reason in `message`.
+    StartResult Start(std::string* message);
+    // Puts the terminal back as it was (idempotent).
+    void Stop();
+
+    // Hooks the machine's key wait and the clock's wall refresh.
+    void Attach(sim::Machine& machine);
+
+private:
+    void Refresh();
+    bool WaitForKey();
+    // Reads every key the terminal holds into the BIOS buffer; true if one came.
+    bool TakeTypedKeys();
+    bool ReadKeyInto(int timeoutMs);
+    void Draw();
+    void DrawCell(int column, int row, uint8_t character, uint8_t attribute);
+    void PlaceCursor();
+    short PairOf(int foreground, int background);
+    void CheckSignal();
+
+    sim::Machine* machine_ = nullptr;
+    bool started_ = false;
+    int colours_ = 0;
+    std::map<int, short> pairs_;  // foreground * 256 + background -> pair number
+    int cursorShown_ = -1;
+};
+
+}  // namespace host

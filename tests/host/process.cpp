@@ -1,0 +1,120 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace test {
+namespace {
+
+constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCREEN_LOG"};
+
+std::string TempPath(const char* what) {
+    static int counter = 0;
+    return ::testing::TempDir() + "talq_" + std::to_string(getpid()) + "_" +
+           std::to_string(++counter) + "_" + what;
+}
+
+[[noreturn]] void ExecTalq(const std::vector<std::string>& args,
+                           const std::map<std::string, std::string>& env,
+                           const std::string& outPath, const std::string& errPath) {
+    for (const char* name : kTalqVariables) unsetenv(name);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    const int in = open("/dev/null", O_RDONLY);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(TALQ_BINARY));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(TALQ_BINARY, argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+ProcessResult RunTalq(const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env) {
+    const std::string outPath = TempPath("stdout");
+    const std::string errPath = TempPath("stderr");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) ExecTalq(args, env, outPath, errPath);
+    ProcessResult result;
+    int wstatus = 0;
+    if (child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {
+        result.status = WEXITSTATUS(wstatus);
+    }
+    result.out = ReadFile(outPath);
+    result.err = ReadFile(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return result;
+}
+
+TmuxSession::TmuxSession(int columns, int rows, const std::string& command)
+    : socket_(::testing::TempDir() + "talq_tmux_" + std::to_string(getpid()) + "_" +
+              std::to_string(rand())) {
+    const std::string start = "new-session -d -x " + std::to_string(columns) + " -y " +
+                              std::to_string(rows) + " " + ShellQuote(command);
+    started_ = std::system(("tmux -S " + ShellQuote(socket_) + " " + start + " 2>/dev/null").c_str()) == 0;
+}
+
+TmuxSession::~TmuxSession() {
+    if (started_) Tmux("kill-server");
+    std::remove(socket_.c_str());
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+    const std::string command = "tmux -S " + ShellQuote(socket_) + " " + arguments + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+        pclose(pipe);
+    }
+    return output;
+}
+
+void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys); }
+
+std::string TmuxSession::Capture() { return Tmux("capture-pane -p"); }
+
+bool TmuxSession::WaitFor(const std::function<bool(const std::string&)>& seen,
+                          std::string* screen, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        *screen = Capture();
+        if (seen(*screen)) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+}  // namespace test

@@ -1,0 +1,52 @@
+// Runs the built talq as a separate process, as a shell would: for the
+// tests of the real binary (scripted runs) and of the terminal (tmux).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace test {
+
+struct ProcessResult {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs TALQ_BINARY with `args`, stdin from /dev/null, the TALQ_* variables
+// cleared and then `env` set.
+ProcessResult RunTalq(const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env);
+
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// A detached tmux server of its own (its own socket file), killed at the end.
+class TmuxSession {
+public:
+    TmuxSession(int columns, int rows, const std::string& command);
+    ~TmuxSession();
+    TmuxSession(const TmuxSession&) = delete;
+    TmuxSession& operator=(const TmuxSession&) = delete;
+
+    bool Started() const { return started_; }
+    void SendKeys(const std::string& keys);
+    std::string Capture();
+    // Captures until `seen` holds or `limit` passes; the last capture is
+    // left in `screen`.
+    bool WaitFor(const std::function<bool(const std::string&)>& seen, std::string* screen,
+                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+
+private:
+    std::string Tmux(const std::string& arguments);
+    std::string socket_;
+    bool started_ = false;
+};
+
+// Single-quoted for sh.
+std::string ShellQuote(const std::string& text);
+
+}  // namespace test
