@@ -67,6 +67,57 @@ public:
 
     // --- Test engine ---
 
+    // The two tests.  True when the test completed (bad blocks may have been
+    // logged) or the user aborted it (abortRequested 1); false when a step
+    // failed (errorClass, the record's currentStep and smartResult say why).
+    bool RunQuickTest(int position);
+    bool RunComprehensiveTest(int position);
+    // The QUICK TEST branch of the interactive flow for a supported drive:
+    // select it, prepare its record, identify it again and test it.
+    bool RunQuickTestBranch(int position);
+    // Rewrites the bad blocks the last test logged; false at the first failure.
+    bool RestoreBadBlocks(int position);
+
+    // The steps.  A boolean step returns true when it passed or was aborted.
+    uint8_t PreSmartCheck(int position);   // SmartOutcome
+    bool BufferWriteReadTest(int position);
+    bool ScanOuterArea(int position);
+    bool ScanInnerArea(int position);
+    bool FundamentalSeekTest(int position);
+    uint8_t PostSmartCheck(int position);  // SmartOutcome
+    bool ScanAllArea(int position);
+
+    // The test screen.
+    void DrawDrivePanel(int position);
+    void DrawTestWindow(const char* title, int messageRow, const uint8_t* steps, int stepCount,
+                        int barRow);
+    void MarkStepRunning(uint8_t step);
+    void MarkStepPassed(uint8_t step);
+    void PaintProgressCell(int column, int row);
+
+    // Seconds of the calendar time in a clock slot since a fixed epoch; only
+    // differences of two results mean anything.
+    int32_t ClockToSeconds(int slot);
+
+    // Helpers of the steps and drivers.
+    bool RunStep(int position, uint8_t step, bool (CTalq::*run)(int), bool* result);
+    bool RunOuterScanStep(int position, bool* aborted);
+    bool AbortBetweenSteps();  // true: the test ends as aborted
+    bool FailStep(int position, uint8_t step, bool classify);
+    void EstimateComprehensiveMinutes(int32_t scanSeconds);
+    bool ReadVerify(int position, uint32_t lba, uint16_t count);
+    uint32_t FailingLba() const;
+    bool ClassifyScanFailure(int position, uint8_t step, uint32_t* failing);
+    bool RandomOperation(int position, bool read);
+    uint8_t RandomOperations(int position, bool read);  // HalfResult
+    uint8_t SmartStatusCheck(int position);             // SmartStatus
+    bool ErrorListHasFatalEntry(int position, uint8_t selector);
+    void DrawRestoreDialog();
+    bool RewriteLoggedBlock(int position, const uint8_t* entry);
+
+    // State of the random LBAs: 1 at program start, never reseeded.
+    uint32_t randomState = 1;
+
     // --- Outcome dialogs ---
 
     // --- Unattended runs ---

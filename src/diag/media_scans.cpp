@@ -1,0 +1,96 @@
+// Steps 3 and 4 of the QUICK TEST: READ VERIFY scans of the first 150 MB and
+// the last 50 MB, 256 sectors per command, logging unreadable sectors and
+// going on behind them.
+#include "app/talq.h"
+#include "diag/media_commands.h"
+#include "diag/megabytes.h"
+#include "diag/scan_cursor.h"
+#include "diag/test_layout.h"
+
+using namespace diag;
+
+namespace {
+
+constexpr uint32_t kOuterAreaSectors = 307200;  // 150 x 1,048,576 bytes
+constexpr uint32_t kInnerAreaSectors = 102400;  // 50 x 1,048,576 bytes
+constexpr uint32_t kOuterStepMegabytes = 15;    // one cell per 15 MB: ten cells
+constexpr uint32_t kInnerStepMegabytes = 5;     // one cell per 5 MB: ten cells
+
+}  // namespace
+
+bool CTalq::ReadVerify(int position, uint32_t lba, uint16_t count) {
+    // A count of 256 goes into the 8-bit register as 0.
+    LoadTaskFile(0, static_cast<uint8_t>(count), LbaLow(lba), LbaMid(lba), LbaHigh(lba),
+                 DeviceForLba(position, lba), kCmdReadVerify);
+    return IssueCommand(ChannelOf(position), NonData);
+}
+
+uint32_t CTalq::FailingLba() const {
+    return LbaFromRegisters(resultLbaLow, resultLbaMid, resultLbaHigh, resultDevice);
+}
+
+// A failed command inside a scan: classify it with the failing LBA known.
+// True when a bad block was logged and the scan may go on at *failing + 1.
+bool CTalq::ClassifyScanFailure(int position, uint8_t step, uint32_t* failing) {
+    records[position].currentStep = step;
+    *failing = FailingLba();  // before the classification's own reads replace the registers
+    return ClassifyDeviceError(position);
+}
+
+bool CTalq::ScanOuterArea(int position) {
+    const uint32_t total = totalSectors;
+    ScanCursor scan;
+    scan.Begin(total, 0);
+    uint32_t next = kOuterStepMegabytes;
+    int cells = 0;
+    while (scan.lba < kOuterAreaSectors && scan.lba < total) {
+        if (PollAbortKey()) {
+            abortRequested = 1;
+            return true;
+        }
+        if (ReadVerify(position, scan.lba, scan.count)) {
+            scan.Advance();
+        } else {
+            uint32_t failing = 0;
+            if (!ClassifyScanFailure(position, kStepOuterScan, &failing)) return false;
+            if (!scan.SkipBadSector(failing)) return true;
+        }
+        if (MegabytesOf(scan.lba) == next && cells < kCellsPerSegment) {
+            PaintProgressCell(kBarOuterScan + cells, kQuickBarRow);
+            ++cells;
+            next += kOuterStepMegabytes;
+        }
+    }
+    return true;
+}
+
+bool CTalq::ScanInnerArea(int position) {
+    const uint32_t total = totalSectors;
+    // A drive smaller than the inner area is scanned from its first sector.
+    const uint32_t start = total > kInnerAreaSectors ? total - kInnerAreaSectors : 0;
+    const uint32_t base = MegabytesOf(start);
+    ScanCursor scan;
+    scan.Begin(total, start);
+    uint32_t next = kInnerStepMegabytes;
+    int cells = 0;
+    while (!scan.done && !scan.Exhausted()) {
+        if (PollAbortKey()) {
+            abortRequested = 1;
+            return true;
+        }
+        if (scan.lastCommand) scan.done = true;  // the final command, unless it fails
+        if (ReadVerify(position, scan.lba, scan.count)) {
+            scan.Advance();
+        } else {
+            uint32_t failing = 0;
+            if (!ClassifyScanFailure(position, kStepInnerScan, &failing)) return false;
+            if (!scan.SkipBadSector(failing)) return true;
+        }
+        if (MegabytesOf(scan.lba) - base == next && cells < kCellsPerSegment) {
+            PaintProgressCell(kBarInnerScan + cells, kQuickBarRow);
+            ++cells;
+            next += kInnerStepMegabytes;
+        }
+    }
+    return true;
+}
