@@ -35,10 +35,10 @@ void CAta::LoadTaskFile(uint8_t features, uint8_t sectorCount, uint8_t lbaLow, u
 // The tick counter restarts at 0 at midnight; a reading below the start
 // means the day rolled over, so the ticks up to midnight are added.
 bool CAta::TimeLimitPassed(uint32_t startTick) const {
+    uint32_t now = platform::BiosTickCount();
     if (timeoutSeconds == 0) {
         return false;
     }
-    uint32_t now = platform::BiosTickCount();
     uint32_t elapsed = now >= startTick ? now - startTick
                                         : now + platform::kTicksPerDay - startTick;
     return static_cast<double>(elapsed) / kTicksPerSecond > timeoutSeconds;
