@@ -1,0 +1,249 @@
+"""Boots the TALQ PC kernel or one of its boot images in QEMU and drives it.
+
+The guest mirrors its standard output to COM1 and prints protocol lines
+there ("TALQ: waiting for key N", "TALQ: key CC SS", "TALQ: exit status N").
+Everything here synchronises on those lines or on the process ending; the
+only waiting is polling for them, always under a time limit.
+"""
+
+import json
+import os
+import re
+import socket
+import subprocess
+import tempfile
+import time
+
+QEMU = "qemu-system-i386"
+TEXT_MEMORY = 0xB8000
+COLUMNS, ROWS = 80, 25
+DEFAULT_LIMIT = 60.0  # seconds for one wait; software emulation on a busy machine
+
+
+class GuestError(AssertionError):
+    """The guest did not do what a test waited for."""
+
+
+class Disk:
+    """One ATA hard disk at a drive position (0..3), as a sparse raw image."""
+
+    def __init__(self, position, model, serial="", firmware="", megabytes=256):
+        self.position = position
+        self.model = model
+        self.serial = serial
+        self.firmware = firmware
+        self.megabytes = megabytes
+
+    def args(self, workdir):
+        path = os.path.join(workdir, "disk%d.img" % self.position)
+        with open(path, "wb") as image:
+            image.truncate(self.megabytes * 1024 * 1024)
+        drive_id = "d%d" % self.position
+        props = ["ide-hd", "bus=ide.%d" % (self.position // 2),
+                 "unit=%d" % (self.position % 2), "drive=" + drive_id]
+        # QEMU's option syntax writes a comma in a value as two commas.
+        for key, value in (("model", self.model), ("serial", self.serial),
+                           ("ver", self.firmware)):
+            if value:
+                props.append("%s=%s" % (key, value.replace(",", ",,")))
+        return ["-drive", "if=none,id=%s,file=%s,format=raw" % (drive_id, path),
+                "-device", ",".join(props)]
+
+
+class Screen:
+    """The 80 x 25 text screen: characters (code page 437) and attributes."""
+
+    def __init__(self, raw):
+        self.raw = raw
+
+    def text(self, row):
+        """Row 1..25 as text."""
+        start = (row - 1) * COLUMNS * 2
+        cells = self.raw[start:start + COLUMNS * 2:2]
+        return cells.decode("cp437")
+
+    def at(self, column, row, length):
+        """Text of `length` cells from (column, row), both 1-based."""
+        return self.text(row)[column - 1:column - 1 + length]
+
+    def attribute(self, column, row):
+        return self.raw[((row - 1) * COLUMNS + column - 1) * 2 + 1]
+
+    def find(self, needle):
+        """(column, row) of the first occurrence, 1-based, or None."""
+        for row in range(1, ROWS + 1):
+            column = self.text(row).find(needle)
+            if column >= 0:
+                return column + 1, row
+        return None
+
+    def __str__(self):
+        return "\n".join(self.text(row).rstrip() for row in range(1, ROWS + 1))
+
+
+class Guest:
+    """One QEMU run. Use as a context manager; the process never outlives it."""
+
+    def __init__(self, kernel=None, append=None, floppy=None, cdrom=None, disks=(),
+                 rtc="2024-02-29T10:20:30"):
+        self.workdir = tempfile.mkdtemp(prefix="talq-qemu-")
+        self.serial_path = os.path.join(self.workdir, "serial.log")
+        self.qmp_path = os.path.join(self.workdir, "qmp.sock")
+        args = [QEMU, "-machine", "pc", "-m", "32", "-nodefaults", "-vga", "std",
+                "-display", "none", "-no-reboot", "-rtc", "base=" + rtc,
+                "-qmp", "unix:%s,server=on,wait=off" % self.qmp_path,
+                "-serial", "file:" + self.serial_path,
+                "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
+        if kernel:
+            args += ["-kernel", kernel]
+            if append is not None:
+                args += ["-append", append]
+        if floppy:
+            args += ["-drive", "if=floppy,index=0,format=raw,file=" + floppy, "-boot", "a"]
+        if cdrom:
+            # On an AHCI port the CD leaves all four legacy ATA positions free.
+            args += ["-device", "ahci,id=ahci",
+                     "-drive", "if=none,id=cd,media=cdrom,format=raw,readonly=on,file=" + cdrom,
+                     "-device", "ide-cd,bus=ahci.0,drive=cd,bootindex=0"]
+        for disk in disks:
+            args += disk.args(self.workdir)
+        self.args = args
+        self.process = None
+        self.qmp = None
+        self.qmp_buffer = b""
+        self.waits_seen = 0
+
+    # --- life cycle -------------------------------------------------------
+
+    def __enter__(self):
+        self.process = subprocess.Popen(self.args, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self._connect_qmp()
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+        if self.qmp:
+            self.qmp.close()
+        for name in os.listdir(self.workdir):
+            os.unlink(os.path.join(self.workdir, name))
+        os.rmdir(self.workdir)
+        return False
+
+    def _connect_qmp(self):
+        deadline = time.monotonic() + DEFAULT_LIMIT
+        while True:
+            if self.process.poll() is not None:
+                raise GuestError("QEMU ended at start: " + self._qemu_output())
+            try:
+                self.qmp = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                self.qmp.connect(self.qmp_path)
+                break
+            except (FileNotFoundError, ConnectionRefusedError):
+                self.qmp.close()
+                self.qmp = None
+                if time.monotonic() > deadline:
+                    raise GuestError("no QMP socket")
+                time.sleep(0.01)
+        self.qmp.settimeout(DEFAULT_LIMIT)
+        self._qmp_reply()  # greeting
+        self.command("qmp_capabilities")
+
+    def _qemu_output(self):
+        try:
+            out, _ = self.process.communicate(timeout=5)
+            return out.decode(errors="replace")
+        except subprocess.TimeoutExpired:
+            return "(still running)"
+
+    # --- QMP --------------------------------------------------------------
+
+    def _qmp_reply(self):
+        while True:
+            while b"\n" not in self.qmp_buffer:
+                chunk = self.qmp.recv(65536)
+                if not chunk:
+                    raise GuestError("QMP connection closed")
+                self.qmp_buffer += chunk
+            line, self.qmp_buffer = self.qmp_buffer.split(b"\n", 1)
+            message = json.loads(line)
+            if "event" not in message:
+                return message
+
+    def command(self, name, **arguments):
+        request = {"execute": name}
+        if arguments:
+            request["arguments"] = arguments
+        self.qmp.sendall(json.dumps(request).encode() + b"\n")
+        reply = self._qmp_reply()
+        if "error" in reply:
+            raise GuestError("QMP %s: %s" % (name, reply["error"]))
+        return reply.get("return")
+
+    # --- serial protocol --------------------------------------------------
+
+    def serial(self):
+        try:
+            with open(self.serial_path, "rb") as log:
+                return log.read().decode("cp437").replace("\r\n", "\n")
+        except FileNotFoundError:
+            return ""
+
+    def wait_serial(self, pattern, limit=DEFAULT_LIMIT, count=1):
+        """Waits until the serial log holds `count` lines matching `pattern`
+        (a regular expression over one line); returns the last match."""
+        deadline = time.monotonic() + limit
+        regex = re.compile(pattern, re.M)
+        while True:
+            ended = self.process.poll() is not None
+            matches = list(regex.finditer(self.serial()))
+            if len(matches) >= count:
+                return matches[count - 1]
+            if ended:
+                raise GuestError("guest ended (QEMU status %d) before %r (x%d); serial:\n%s"
+                                 % (self.process.returncode, pattern, count, self.serial()))
+            if time.monotonic() > deadline:
+                raise GuestError("no %r (x%d) within %.0f s; serial:\n%s"
+                                 % (pattern, count, limit, self.serial()))
+            time.sleep(0.02)
+
+    def wait_for_key_wait(self, limit=DEFAULT_LIMIT):
+        """Waits until the program waits for a key again (the next wait line)."""
+        self.waits_seen += 1
+        self.wait_serial(r"^TALQ: waiting for key %d$" % self.waits_seen, limit)
+
+    def press(self, key):
+        """Sends one key when the program waits for one, then waits until it
+        has taken it.  `key` is a QEMU key name: ret, esc, spc, tab, up, f10..."""
+        keys_taken = len(re.findall(r"^TALQ: key ", self.serial(), re.M))
+        self.command("send-key", keys=[{"type": "qcode", "data": key}], **{"hold-time": 20})
+        self.wait_serial(r"^TALQ: key ", count=keys_taken + 1)
+
+    def press_and_wait(self, key):
+        """press(), then wait until the program waits for the next key."""
+        self.press(key)
+        self.wait_for_key_wait()
+
+    # --- screen and exit ----------------------------------------------------
+
+    def screen(self):
+        path = os.path.join(self.workdir, "screen.bin")
+        self.command("pmemsave", val=TEXT_MEMORY, size=COLUMNS * ROWS * 2, filename=path)
+        with open(path, "rb") as dump:
+            return Screen(dump.read())
+
+    def exit_status(self, limit=DEFAULT_LIMIT):
+        """The program's exit status, from the serial line; checked against
+        what the debug-exit port made of it (QEMU ends with (v << 1) | 1, so
+        an ending by a crash, status 0, can never pass for a program exit)."""
+        match = self.wait_serial(r"^TALQ: exit status (\d+)$", limit)
+        status = int(match.group(1))
+        try:
+            code = self.process.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            raise GuestError("QEMU did not end after the exit line")
+        if code != ((status << 1) | 1) & 0xFF:
+            raise GuestError("QEMU ended with %d, not the code of exit status %d" % (code, status))
+        return status
