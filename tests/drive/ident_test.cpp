@@ -13,6 +13,8 @@ using test::DriveFixture;
 using test::IssuedCommand;
 using test::Reply;
 
+class Identify : public DriveFixture {};
+
 // A model text padded with blanks to the 40 characters a drive sends.
 std::string Model40(const std::string& text) {
     std::string model = text;
@@ -132,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         ModelCase{"OtherSupplier", Model40("OTHERCO HD-4000"), 0, 1, kNoRow}),
     [](const ::testing::TestParamInfo<ModelCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DriveFixture, ParseUnpacksStringsUntrimmedAndTheNumericWords) {
+TEST_F(Identify, ParseUnpacksStringsUntrimmedAndTheNumericWords) {
     std::vector<uint8_t> sector =
         IdentifySector("ZORVALE KRL6160AVEG", "  SN-0012345", "FW1", 0x01312D00, 0x00);
     std::memcpy(app->readBuffer, sector.data(), sector.size());
@@ -151,7 +153,7 @@ TEST_F(DriveFixture, ParseUnpacksStringsUntrimmedAndTheNumericWords) {
     EXPECT_EQ(app->notSupported, 0);
 }
 
-TEST_F(DriveFixture, FortyCharacterModelKeepsItsTerminatingNul) {
+TEST_F(Identify, FortyCharacterModelKeepsItsTerminatingNul) {
     const std::string full = "ZORVALE KRJ6ABCDEFGHIJKLMNOPQRSTUVWXYZ01";
     ASSERT_EQ(full.size(), 40u);
     std::vector<uint8_t> sector = IdentifySector(full, "S", "F", 1, 0);
@@ -164,7 +166,7 @@ TEST_F(DriveFixture, FortyCharacterModelKeepsItsTerminatingNul) {
     EXPECT_EQ(app->familyCode, 3171);
 }
 
-TEST_F(DriveFixture, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
+TEST_F(Identify, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
     machine.onCommand = [](const IssuedCommand&) { return Reply::Data(std::vector<uint8_t>(512, 0)); };
     const uint8_t expectedDevice[4] = {0xA0, 0xB0, 0xA0, 0xB0};
     for (int position = 0; position < 4; ++position) {
@@ -184,7 +186,7 @@ TEST_F(DriveFixture, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
     }
 }
 
-TEST_F(DriveFixture, IdentifyAndParseFillsTheFieldsOrLeavesThemOnFailure) {
+TEST_F(Identify, IdentifyAndParseFillsTheFieldsOrLeavesThemOnFailure) {
     const std::vector<uint8_t> sector =
         IdentifySector("ZORVALE KRV6120AEG", "SER", "FW", 500000, 0);
     machine.onCommand = [&](const IssuedCommand&) { return Reply::Data(sector); };
@@ -200,7 +202,7 @@ TEST_F(DriveFixture, IdentifyAndParseFillsTheFieldsOrLeavesThemOnFailure) {
     EXPECT_EQ(app->abortRequested, 0);
 }
 
-TEST_F(DriveFixture, ConfirmedF10DuringIdentificationSetsAbortAndSkipsTheParse) {
+TEST_F(Identify, ConfirmedF10DuringIdentificationSetsAbortAndSkipsTheParse) {
     const std::vector<uint8_t> sector = IdentifySector("ZORVALE KRV6120AEG", "S", "F", 9, 0);
     machine.onCommand = [&](const IssuedCommand&) { return Reply::Data(sector); };
     machine.keys = {{0x00, 0x44}, {0x0D, 0x1C}};  // F10, then Enter on Yes
@@ -210,7 +212,7 @@ TEST_F(DriveFixture, ConfirmedF10DuringIdentificationSetsAbortAndSkipsTheParse) 
     EXPECT_TRUE(machine.keys.empty());
 }
 
-TEST_F(DriveFixture, OtherKeysDuringIdentificationAreConsumedWithoutEffect) {
+TEST_F(Identify, OtherKeysDuringIdentificationAreConsumedWithoutEffect) {
     const std::vector<uint8_t> sector = IdentifySector("ZORVALE KRV6120AEG", "S", "F", 9, 0);
     machine.onCommand = [&](const IssuedCommand&) { return Reply::Data(sector); };
     machine.keys = {{'a', 0x1E}, {0x00, 0x3B}};  // a letter, F1
@@ -220,7 +222,7 @@ TEST_F(DriveFixture, OtherKeysDuringIdentificationAreConsumedWithoutEffect) {
     EXPECT_TRUE(machine.keys.empty());
 }
 
-TEST_F(DriveFixture, ResetDevicePulsesSrstOnThePositionsChannel) {
+TEST_F(Identify, ResetDevicePulsesSrstOnThePositionsChannel) {
     EXPECT_TRUE(app->ResetDevice(3));
     EXPECT_EQ(machine.resets[1], 1);
     EXPECT_EQ(machine.resets[0], 0);
@@ -228,14 +230,14 @@ TEST_F(DriveFixture, ResetDevicePulsesSrstOnThePositionsChannel) {
     EXPECT_TRUE(machine.commands.empty());
 }
 
-TEST_F(DriveFixture, ResetDeviceThatNeverGetsReadyRecordsDeviceNotReady) {
+TEST_F(Identify, ResetDeviceThatNeverGetsReadyRecordsDeviceNotReady) {
     machine.readyAfterReset = false;
     EXPECT_FALSE(app->ResetDevice(0));
     EXPECT_EQ(app->errorKind, CAta::KindDeviceNotReady);
     EXPECT_STREQ(app->errorText, "Device Not Ready");
 }
 
-TEST_F(DriveFixture, ConfirmedF10AfterResetSetsAbortAndReportsSuccess) {
+TEST_F(Identify, ConfirmedF10AfterResetSetsAbortAndReportsSuccess) {
     machine.keys = {{0x00, 0x44}, {0x0D, 0x1C}};
     EXPECT_TRUE(app->ResetDevice(1));
     EXPECT_EQ(app->abortRequested, 1);
