@@ -24,6 +24,10 @@ constexpr int kEscapeDelayMs = 25;
 // How long one look at the keyboard waits while the program waits for a key.
 constexpr int kKeyPollMs = 20;
 constexpr int kMostColours = 256;
+// Redraws at most this often in wall time.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(33);
+// A virtual-time run looks at the wall clock this often in machine time.
+constexpr uint64_t kVirtualRefreshStepNs = 10 * sim::kNsPerMs;
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 volatile std::sig_atomic_t pendingSignal = 0;
@@ -103,6 +107,18 @@ void TerminalFrontEnd::Attach(sim::Machine& machine) {
     machine_ = &machine;
     machine.GetClock().onWallRefresh = [this] { Refresh(); };
     machine.onKeyWait = [this](sim::Machine&) { return WaitForKey(); };
+    if (!machine.GetClock().RealTime()) ScheduleVirtualRefresh();
+}
+
+// Virtual time has no wall refresh of its own: a clock event every few ms
+// of machine time redraws when a frame's worth of wall time has passed, so
+// the screen moves and typed keys (F10) arrive during a long test.
+void TerminalFrontEnd::ScheduleVirtualRefresh() {
+    sim::Clock& clock = machine_->GetClock();
+    clock.Schedule(clock.Now() + kVirtualRefreshStepNs, [this] {
+        if (std::chrono::steady_clock::now() - lastDraw_ >= kRedrawInterval) Refresh();
+        ScheduleVirtualRefresh();
+    });
 }
 
 void TerminalFrontEnd::CheckSignal() {
@@ -170,6 +186,7 @@ void TerminalFrontEnd::Draw() {
     PlaceCursor();
     wnoutrefresh(stdscr);
     doupdate();
+    lastDraw_ = std::chrono::steady_clock::now();
 }
 
 void TerminalFrontEnd::DrawCell(int column, int row, uint8_t character, uint8_t attribute) {

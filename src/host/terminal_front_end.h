@@ -1,10 +1,12 @@
 // The simulated PC's screen and keyboard in a terminal (ncursesw): text
 // memory mirrored with its colours and cursor, terminal keys typed into the
 // BIOS keyboard buffer.  It redraws from the clock's wall refresh (at most
-// about 30 times a second of a real-time run) and whenever the program waits
-// for a key; while it waits, the machine clock follows the wall clock.
+// about 30 times a second of a real-time run; a virtual-time run checks the
+// wall clock every few ms of machine time instead) and whenever the program
+// waits for a key; while it waits, a real-time clock follows the wall clock.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <string>
 
@@ -37,6 +39,7 @@ public:
 
 private:
     void Refresh();
+    void ScheduleVirtualRefresh();
     bool WaitForKey();
     // Reads every key the terminal holds into the BIOS buffer; true if one came.
     bool TakeTypedKeys();
@@ -52,6 +55,7 @@ private:
     int colours_ = 0;
     std::map<int, short> pairs_;  // foreground * 256 + background -> pair number
     int cursorShown_ = -1;
+    std::chrono::steady_clock::time_point lastDraw_;
 };
 
 }  // namespace host
