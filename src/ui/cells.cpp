@@ -35,6 +35,7 @@ void PutRun(int column, int row, int count, uint8_t character, uint8_t attr) {
 }
 
 int BoundedLength(const char* text, int limit) {
+    if (text == nullptr) return 0;
     int length = 0;
     while (length < limit && text[length] != '\0') ++length;
     return length;

@@ -1,0 +1,72 @@
+#include "support/screen_fixture.h"
+
+#include <sstream>
+
+#include "platform/console.h"
+
+namespace test {
+
+void RecordingMachine::DelayMs(uint32_t milliseconds) {
+    delays.push_back(milliseconds);
+    atDelays.push_back(Screen::Of(TextMemory()));
+    sim::Machine::DelayMs(milliseconds);
+}
+
+platform::KeyStroke RecordingMachine::KeyRead() {
+    atKeyReads.push_back(Screen::Of(TextMemory()));
+    return sim::Machine::KeyRead();
+}
+
+bool RecordingMachine::KeyCheck(platform::KeyStroke* next) {
+    ++keyChecks;
+    return sim::Machine::KeyCheck(next);
+}
+
+void ScreenFixture::SetUp() {
+    Boot();
+    platform::console::SetAttribute(0x07);
+    platform::console::ClearScreen();
+}
+
+RecordingMachine& ScreenFixture::Boot(const sim::MachineConfig& config) {
+    script_.reset();
+    machine_ = std::make_unique<RecordingMachine>(config);
+    platform::Install(machine_.get());
+    return *machine_;
+}
+
+void ScreenFixture::Keys(const std::string& script) {
+    std::vector<sim::ScriptedKey> keys;
+    std::string error;
+    ASSERT_TRUE(sim::ParseKeyScript(script, &keys, &error)) << error;
+    script_ = std::make_unique<sim::KeyScript>(std::move(keys));
+    script_->Attach(*machine_);
+}
+
+void ScreenFixture::TypeAhead(const std::string& names) {
+    std::istringstream in(names);
+    std::string name;
+    while (in >> name) {
+        const auto key = sim::KeyStrokeFromName(name);
+        ASSERT_TRUE(key.has_value()) << name;
+        ASSERT_TRUE(machine_->GetKeyboard().Push(*key)) << "keyboard buffer full at " << name;
+    }
+}
+
+void ScreenFixture::PaintPattern() {
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+        for (int column = 1; column <= platform::kScreenColumns; ++column) {
+            const uint8_t character = static_cast<uint8_t>('a' + (column + row) % 26);
+            const uint8_t attr = static_cast<uint8_t>(0x80 + (column * 7 + row * 3) % 0x80);
+            platform::console::PokeCell(column, row, character, attr);
+        }
+    }
+}
+
+void ScreenFixture::TearDown() {
+    platform::Install(nullptr);
+    script_.reset();
+    machine_.reset();
+}
+
+}  // namespace test
