@@ -13,6 +13,9 @@ constexpr int kExitStartError = 2;
 constexpr int kExitKeysExhausted = 250;
 // The terminal is smaller than 80 x 25: nothing was run.
 constexpr int kExitTerminalTooSmall = 251;
+// The simulated PC itself failed during the run (a C++ exception from the
+// machine, such as a drive image file that cannot be written).
+constexpr int kExitMachineFailure = 252;
 // Ended by a signal (Ctrl-C, hang-up, kill): 128 + the signal number, as a
 // shell reports it.
 constexpr int kExitSignalBase = 128;

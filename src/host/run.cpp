@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ Outcome RunProgram(int argc, char** argv) {
     } catch (const Interrupted& interrupted) {
         outcome.status = kExitSignalBase + interrupted.signal;
         outcome.stopReason = "stopped by signal " + std::to_string(interrupted.signal);
+    } catch (const std::exception& failure) {
+        // The simulated PC could not go on (an image file that cannot be
+        // written, ...): report it with the terminal restored.
+        outcome.status = kExitMachineFailure;
+        outcome.stopReason = std::string("the simulated PC failed: ") + failure.what();
     }
     return outcome;
 }
