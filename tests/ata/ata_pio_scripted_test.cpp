@@ -1,0 +1,156 @@
+// Data phases against scripted ports where the exact words on the data port
+// matter: long transfers, and phases whose length or block size is 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ata/ata.h"
+#include "ata/ata_registers.h"
+#include "scripted_ports.h"
+
+namespace {
+
+using namespace ata;
+
+constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
+constexpr uint8_t kCmdReadSectors = 0x20;
+constexpr uint8_t kCmdWriteSectors = 0x30;
+
+class AtaPioScriptedTest : public ::testing::Test {
+protected:
+    void Fresh() {
+        ports.reset();
+        ports = std::make_unique<test::ScriptedPorts>();
+    }
+    // Never busy; the status offers DRQ (or not) on every reading.
+    void Device(bool drq) {
+        ports->Answer(ControlPort(0), {kReady});
+        ports->Answer(CommandPort(0, kRegStatusCommand),
+                      {static_cast<uint8_t>(drq ? kReady | kStatusDrq : kReady)});
+    }
+
+    std::unique_ptr<test::ScriptedPorts> ports = std::make_unique<test::ScriptedPorts>();
+    CAta ata;
+};
+
+// The ECC bytes follow the first sector, each in the low half of a word;
+// past the end of the read buffer they start again at offset 0.
+TEST_F(AtaPioScriptedTest, ReadLongStoresTheFourEccBytesBehindTheSector) {
+    struct Case {
+        const char* name;
+        uint32_t readSize;
+        std::vector<uint32_t> eccOffsets;
+    } const cases[] = {
+        {"64 KB buffer", 65536, {512, 513, 514, 515}},
+        {"514-byte buffer: offsets wrap", 514, {512, 513, 0, 1}},
+    };
+    const uint8_t ecc[] = {0xAB, 0xCD, 0xEF, 0x01};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ata.FreeBuffers();
+        Fresh();
+        ASSERT_TRUE(ata.AllocateBuffers(c.readSize, 512));
+        Device(true);
+        ports->AnswerWords({0x12AB, 0x34CD, 0x56EF, 0x7801, 0x9999});
+        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba, kCmdReadLong);
+        ASSERT_TRUE(ata.IssueCommand(0, CAta::DataIn));
+        EXPECT_FALSE(ata.longTransfer);
+        EXPECT_EQ(ports->Count("insd 1F0 x128"), 1u);
+        EXPECT_EQ(ports->Count("inw 1F0"), 4u);
+        std::vector<uint8_t> expected(c.readSize < 516 ? c.readSize : 516);
+        for (uint32_t i = 0; i < 512 && i < expected.size(); ++i) {
+            expected[i] = static_cast<uint8_t>(i + 1);  // the scripted sector
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            expected[c.eccOffsets[i]] = ecc[i];
+        }
+        EXPECT_EQ(std::vector<uint8_t>(ata.readBuffer, ata.readBuffer + expected.size()),
+                  expected);
+        EXPECT_TRUE(ports->GuardsIntact());
+    }
+}
+
+TEST_F(AtaPioScriptedTest, WriteLongSendsTheEccBytesAsWordsWithAZeroHighByte) {
+    ASSERT_TRUE(ata.AllocateBuffers(65536, 1024));
+    for (uint32_t i = 0; i < 516; ++i) {
+        ata.writeBuffer[i] = static_cast<uint8_t>(0x11 * (i - 511));
+    }
+    Device(true);
+    ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba, kCmdWriteLong);
+    ASSERT_TRUE(ata.IssueCommand(0, CAta::DataOut));
+    EXPECT_FALSE(ata.longTransfer);
+    const auto& trace = ports->Trace();
+    auto block = std::find(trace.begin(), trace.end(), "outsd 1F0 x128");
+    ASSERT_NE(block, trace.end());
+    std::vector<std::string> words(block + 1, block + 5);
+    EXPECT_EQ(words, (std::vector<std::string>{"outw 1F0=0011", "outw 1F0=0022",
+                                               "outw 1F0=0033", "outw 1F0=0044"}));
+    EXPECT_EQ(ports->BytesOut(), std::vector<uint8_t>(ata.writeBuffer, ata.writeBuffer + 512));
+}
+
+// A write the device rejects only in the alternate status read after the
+// block is a device error, not a success.
+TEST_F(AtaPioScriptedTest, WriteFailsOnErrInTheAlternateStatusAfterTheBlock) {
+    ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
+    // Alternate status: BSY waits before the command, before and after the
+    // block, then the check after the block.
+    ports->Answer(ControlPort(0), {kReady, kReady, kReady, kReady | kStatusErr});
+    ports->Answer(CommandPort(0, kRegStatusCommand),
+                  {kReady, kReady | kStatusDrq, kReady | kStatusDrq, kReady});
+    ports->Answer(CommandPort(0, kRegErrorFeatures), {kErrorIdnf});
+    ata.LoadTaskFile(0, 2, 0, 0, 0, kDeviceLba, kCmdWriteSectors);
+    EXPECT_FALSE(ata.IssueCommand(0, CAta::DataOut));
+    EXPECT_EQ(ata.errorKind, CAta::KindDeviceError);
+    EXPECT_STREQ(ata.errorText, "ID Not Found");
+    EXPECT_EQ(ports->Count("outsd 1F0 x128"), 1u);
+    EXPECT_EQ(ata.remainingSectors, 2) << "a failed phase keeps its count";
+}
+
+// A phase of 0 sectors, or a block size of 0 left by a failed phase, must
+// still end: the count never wraps below 0 and a block is at least a sector.
+TEST_F(AtaPioScriptedTest, PhasesWithZeroLengthOrZeroBlockSizeEnd) {
+    struct Case {
+        const char* name;
+        CAta::Protocol protocol;
+        bool drq;
+        uint16_t explicitCount;
+        uint8_t multipleCount;
+        bool expectOk;
+        size_t expectBlocks;
+    } const cases[] = {
+        {"read of 0 sectors, no DRQ", CAta::DataIn, false, 0, 1, true, 0},
+        {"write of 0 sectors, no DRQ", CAta::DataOut, false, 0, 1, true, 0},
+        {"read of 0 sectors, device offers data", CAta::DataIn, true, 0, 1, false, 0},
+        {"read of 2 sectors after block size 0", CAta::DataIn, true, 2, 0, true, 2},
+        {"write of 2 sectors after block size 0", CAta::DataOut, true, 2, 0, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ata.FreeBuffers();
+        Fresh();
+        ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
+        // DRQ in the status while a block is due; the alternate status
+        // drops it at the end, except where the device offers more.
+        ports->Answer(ControlPort(0),
+                      {static_cast<uint8_t>(c.expectOk ? kReady : kReady | kStatusDrq)});
+        ports->Answer(CommandPort(0, kRegStatusCommand),
+                      {static_cast<uint8_t>(c.drq ? kReady | kStatusDrq : kReady)});
+        ata.multipleCount = c.multipleCount;
+        ata.explicitCountMode = true;
+        ata.explicitCount = c.explicitCount;
+        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba,
+                         c.protocol == CAta::DataIn ? kCmdReadSectors : kCmdWriteSectors);
+        EXPECT_EQ(ata.IssueCommand(0, c.protocol), c.expectOk);
+        EXPECT_EQ(ports->Count("insd 1F0 x128") + ports->Count("outsd 1F0 x128"),
+                  c.expectBlocks);
+        if (!c.expectOk) {
+            EXPECT_EQ(ata.errorKind, CAta::KindDataOverrun);
+        }
+        EXPECT_EQ(ata.remainingSectors, 0);
+    }
+}
+
+}  // namespace
