@@ -87,6 +87,11 @@ void FakeDriveMachine::StartCommand(int index, uint8_t opcode) {
     }
 }
 
+void FakeDriveMachine::ClearBusy(int channel) {
+    channels_[channel].status = kReady;
+    channels_[channel].error = 0;
+}
+
 uint8_t FakeDriveMachine::InByte(uint16_t port) {
     int offset;
     bool control;

@@ -82,6 +82,9 @@ public:
     int resets[2] = {0, 0};
     bool readyAfterReset = true;
 
+    // A hung command's drive comes back (ready, no error), as after a reset.
+    void ClearBusy(int channel);
+
     // The opcodes in the order they were sent.
     std::vector<uint8_t> Opcodes() const;
 
