@@ -18,6 +18,7 @@ using namespace ata;
 constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
 constexpr uint8_t kCmdReadSectors = 0x20;
 constexpr uint8_t kCmdWriteSectors = 0x30;
+constexpr uint8_t kCmdVendorRead = 0xC2;
 
 class AtaPioScriptedTest : public ::testing::Test {
 protected:
@@ -89,6 +90,49 @@ TEST_F(AtaPioScriptedTest, WriteLongSendsTheEccBytesAsWordsWithAZeroHighByte) {
     EXPECT_EQ(words, (std::vector<std::string>{"outw 1F0=0011", "outw 1F0=0022",
                                                "outw 1F0=0033", "outw 1F0=0044"}));
     EXPECT_EQ(ports->BytesOut(), std::vector<uint8_t>(ata.writeBuffer, ata.writeBuffer + 512));
+}
+
+// The phase length comes from explicitCount when its mode is on, whatever
+// the sector count register says; without it the register decides, and a
+// device still offering data after the last block is a data overrun.
+TEST_F(AtaPioScriptedTest, PhaseLengthFollowsExplicitCountOverTheRegister) {
+    struct Case {
+        const char* name;
+        uint8_t command;
+        uint8_t sectorCount;
+        bool explicitMode;
+        uint16_t explicitCount;
+        uint32_t deviceBlocks;
+        bool expectOk;
+        uint32_t expectBlocks;
+    } const cases[] = {
+        {"explicit 8 over a count of 1", kCmdVendorRead, 1, true, 8, 8, true, 8},
+        {"count 1, device offers 8", kCmdVendorRead, 1, false, 0, 8, false, 1},
+        {"explicit 1 over a count of 0", kCmdVendorRead, 0, true, 1, 1, true, 1},
+        {"count 3", kCmdReadSectors, 3, false, 0, 3, true, 3},
+        {"IDENTIFY is one sector whatever the count", kCmdIdentify, 0, false, 0, 1, true, 1},
+        {"SMART READ DATA with count DCh is one sector", kCmdSmart, 0xDC, false, 0, 1, true, 1},
+        {"explicit 2 over SMART", kCmdSmart, 1, true, 2, 2, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ata.FreeBuffers();
+        Fresh();
+        ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
+        std::fill(ata.readBuffer, ata.readBuffer + 65536, 0xEE);
+        ports->OfferDataBlocks(0, c.deviceBlocks);
+        ata.explicitCountMode = c.explicitMode;
+        ata.explicitCount = c.explicitCount;
+        ata.LoadTaskFile(0, c.sectorCount, 0, 0x4F, 0xC2, kDeviceChs, c.command);
+        EXPECT_EQ(ata.IssueCommand(0, CAta::DataIn), c.expectOk);
+        EXPECT_EQ(ports->Count("insd 1F0 x128"), c.expectBlocks);
+        EXPECT_EQ(ata.errorKind, c.expectOk ? CAta::KindNone : CAta::KindDataOverrun);
+        // Bytes land from offset 0 in order; nothing behind the last block.
+        const uint32_t moved = c.expectBlocks * kSectorBytes;
+        EXPECT_EQ(ata.readBuffer[0], 1);
+        EXPECT_EQ(ata.readBuffer[moved - 1], static_cast<uint8_t>(moved));
+        EXPECT_EQ(ata.readBuffer[moved], 0xEE);
+    }
 }
 
 // A write the device rejects only in the alternate status read after the

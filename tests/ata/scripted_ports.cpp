@@ -69,8 +69,19 @@ size_t ScriptedPorts::Count(const std::string& line) const {
     return count;
 }
 
+void ScriptedPorts::OfferDataBlocks(uint8_t channel, uint32_t blocks) {
+    offering_ = true;
+    offerStatusPort_ = ata::CommandPort(channel, ata::kRegStatusCommand);
+    offerControlPort_ = ata::ControlPort(channel);
+    offeredBlocks_ = blocks;
+}
+
 uint8_t ScriptedPorts::InByte(uint16_t port) {
     Record("in " + Hex(port, 3));
+    if (offering_ && (port == offerStatusPort_ || port == offerControlPort_)) {
+        uint8_t ready = ata::kStatusDrdy | ata::kStatusDsc;
+        return static_cast<uint8_t>(offeredBlocks_ > 0 ? ready | ata::kStatusDrq : ready);
+    }
     auto found = answers_.find(port);
     if (found == answers_.end() || found->second.empty()) {
         return 0x00;
@@ -102,6 +113,8 @@ void ScriptedPorts::OutWord(uint16_t port, uint16_t value) {
 
 void ScriptedPorts::InDwords(uint16_t port, uint32_t* dest, uint32_t count) {
     Record("insd " + Hex(port, 3) + " x" + std::to_string(count));
+    uint32_t blocks = count / ata::kDwordsPerSector;
+    offeredBlocks_ -= offeredBlocks_ < blocks ? offeredBlocks_ : blocks;
     auto* bytes = reinterpret_cast<uint8_t*>(dest);
     for (uint32_t i = 0; i < count * 4; ++i) {
         bytes[i] = static_cast<uint8_t>(++dataInBytes_);

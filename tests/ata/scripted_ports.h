@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ata/ata_registers.h"
 #include "platform/platform.h"
 
 namespace test {
@@ -25,6 +26,11 @@ public:
     void Answer(uint16_t port, std::vector<uint8_t> values);
     // Words the data port answers to 16-bit reads, in turn (then 0000h).
     void AnswerWords(std::vector<uint16_t> words) { words_.assign(words.begin(), words.end()); }
+    // A device on `channel` with `blocks` sectors to hand over: its status and
+    // alternate status read ready with DRQ while any remain, ready without
+    // DRQ afterwards; each 128-doubleword string read takes one.
+    void OfferDataBlocks(uint8_t channel, uint32_t blocks);
+    uint32_t BlocksLeft() const { return offeredBlocks_; }
     // Tick readings: `script` first, then each reading `step` more than the
     // last, wrapping to 0 at midnight as the BIOS counter does.
     void Ticks(std::vector<uint32_t> script, uint32_t step);
@@ -76,6 +82,10 @@ private:
 
     std::map<uint16_t, std::deque<uint8_t>> answers_;
     std::deque<uint16_t> words_;
+    bool offering_ = false;
+    uint16_t offerStatusPort_ = 0;
+    uint16_t offerControlPort_ = 0;
+    uint32_t offeredBlocks_ = 0;
     std::deque<uint32_t> tickScript_;
     uint32_t tickStep_ = 0;
     uint32_t lastTick_ = 0;
