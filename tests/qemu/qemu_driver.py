@@ -18,6 +18,7 @@ QEMU = "qemu-system-i386"
 TEXT_MEMORY = 0xB8000
 COLUMNS, ROWS = 80, 25
 DEFAULT_LIMIT = 60.0  # seconds for one wait; software emulation on a busy machine
+HALTED = re.compile(r"^TALQ: halted$", re.M)  # after this line the guest prints nothing
 
 
 class GuestError(AssertionError):
@@ -108,6 +109,8 @@ class Guest:
         for disk in disks:
             args += disk.args(self.workdir)
         self.args = args
+        self.output = open(os.path.join(self.workdir, "qemu.out"), "w+b")
+        self.final_screen = None
         self.process = None
         self.qmp = None
         self.qmp_buffer = b""
@@ -117,7 +120,7 @@ class Guest:
 
     def __enter__(self):
         self.process = subprocess.Popen(self.args, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+                                        stdout=self.output, stderr=subprocess.STDOUT)
         self._connect_qmp()
         return self
 
@@ -127,6 +130,7 @@ class Guest:
             self.process.wait()
         if self.qmp:
             self.qmp.close()
+        self.output.close()
         for name in os.listdir(self.workdir):
             os.unlink(os.path.join(self.workdir, name))
         os.rmdir(self.workdir)
@@ -152,11 +156,8 @@ class Guest:
         self.command("qmp_capabilities")
 
     def _qemu_output(self):
-        try:
-            out, _ = self.process.communicate(timeout=5)
-            return out.decode(errors="replace")
-        except subprocess.TimeoutExpired:
-            return "(still running)"
+        self.output.seek(0)
+        return self.output.read().decode(errors="replace")
 
     # --- QMP --------------------------------------------------------------
 
@@ -198,10 +199,11 @@ class Guest:
         regex = re.compile(pattern, re.M)
         while True:
             ended = self.process.poll() is not None
-            matches = list(regex.finditer(self.serial()))
+            log = self.serial()
+            matches = list(regex.finditer(log))
             if len(matches) >= count:
                 return matches[count - 1]
-            if ended:
+            if ended or HALTED.search(log):
                 raise GuestError("guest ended (QEMU status %d) before %r (x%d); serial:\n%s"
                                  % (self.process.returncode, pattern, count, self.serial()))
             if time.monotonic() > deadline:
@@ -235,11 +237,18 @@ class Guest:
             return Screen(dump.read())
 
     def exit_status(self, limit=DEFAULT_LIMIT):
-        """The program's exit status, from the serial line; checked against
-        what the debug-exit port made of it (QEMU ends with (v << 1) | 1, so
-        an ending by a crash, status 0, can never pass for a program exit)."""
+        """Waits for the program to end; returns its exit status.
+
+        The guest halts with its last screen standing: that screen is kept
+        (final_screen) before a key lets the guest write the status to the
+        debug-exit port.  QEMU then ends with (status << 1) | 1, which must
+        agree with the status the guest printed; a crash (QEMU status 0)
+        can never pass for a program exit."""
         match = self.wait_serial(r"^TALQ: exit status (\d+)$", limit)
         status = int(match.group(1))
+        self.wait_serial(r"^TALQ: halted$", limit)
+        self.final_screen = self.screen()
+        self.command("send-key", keys=[{"type": "qcode", "data": "spc"}])
         try:
             code = self.process.wait(timeout=limit)
         except subprocess.TimeoutExpired:

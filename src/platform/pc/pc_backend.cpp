@@ -119,9 +119,16 @@ void PcBackend::StandardOutput(const char* text, size_t length) {
 void* PcBackend::Allocate(size_t bytes) { return heap_.Allocate(bytes); }
 void PcBackend::Release(void* block) { heap_.Release(block); }
 
+// The machine halts with the last screen standing.  A key then ends the
+// emulator with the status, so a test reads the final screen before that;
+// on a real PC the key changes nothing.
 void PcBackend::Exit(int status) {
     RunExitHandlers();
     serial::Line("exit status %d", status);
+    serial::Line("halted");
+    platform::KeyStroke key;
+    while (!keyboard_.Take(&key)) {
+    }
     Outl(kDebugExitPort, static_cast<uint32_t>(status));
     HaltForever();
 }

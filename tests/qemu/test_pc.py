@@ -1,0 +1,137 @@
+"""The bootable PC build in QEMU: the entry routine, the first screens,
+discovery of real (emulated) ATA drives, and the boot media.
+
+Run by ctest with TALQ_PC_KERNEL, TALQ_PC_FLOPPY and TALQ_PC_ISO set; by
+hand: TALQ_PC_KERNEL=build/pc/talq.elf python3 -m unittest test_pc
+"""
+
+import os
+import unittest
+
+from qemu_driver import Disk, Guest
+
+KERNEL = os.environ.get("TALQ_PC_KERNEL")
+FLOPPY = os.environ.get("TALQ_PC_FLOPPY")
+ISO = os.environ.get("TALQ_PC_ISO")
+
+PARAMETER_ERROR = "Parameter Error! Please input correct parameters."
+CLOSING_LINES = ("Thank you for using TALQ.",
+                 "Please remove DOS diskette from the PC and turn the power off.")
+TITLE = "Zorvale ATA Hard Disk Drive Diagnostic Tool Version 6.20"
+
+WHITE_ON_BLUE = 0x1F
+LIGHT_GREY = 0x07
+RED_ON_GREEN = 0x24
+BLACK_ON_CYAN = 0x30
+
+
+def blank_rows(screen, rows):
+    return [row for row in rows if screen.text(row).strip()]
+
+
+class EntryRoutine(unittest.TestCase):
+
+    def test_bad_arguments_end_with_245_and_the_message(self):
+        # Whatever the loader put before them, these first words are no mode.
+        for append in ("X", "7 Q", "-q", "/S", "S X", "s 9 Q"):
+            with self.subTest(append=append), Guest(kernel=KERNEL, append=append) as guest:
+                self.assertEqual(guest.exit_status(), 245)
+                screen = guest.final_screen
+                # Cleared screen, an empty line, then the message in grey.
+                self.assertEqual(screen.find(PARAMETER_ERROR), (1, 2), str(screen))
+                self.assertEqual(blank_rows(screen, [1] + list(range(3, 26))), [], str(screen))
+                self.assertEqual(screen.attribute(1, 2), LIGHT_GREY)
+                self.assertIn("\n" + PARAMETER_ERROR + "\n", guest.serial())
+
+    def test_title_and_disclaimer_then_escape_gives_the_closing_lines(self):
+        with Guest(kernel=KERNEL) as guest:
+            guest.wait_for_key_wait()
+            screen = guest.screen()
+            self.assertEqual(screen.at(12, 2, len(TITLE)), TITLE, str(screen))
+            self.assertEqual(screen.attribute(12, 2), WHITE_ON_BLUE)
+            self.assertIsNotNone(screen.find("D I S C L A I M E R"), str(screen))
+            self.assertEqual(screen.at(8, 8, 43), "Zorvale ATA Hard Disk Drive Diagnostic Tool")
+            self.assertIn("Press Space key to continue, ESC to quit...", screen.text(25))
+
+            guest.press_and_wait("spc")
+            page2 = guest.screen()
+            self.assertEqual(page2.at(32, 21, 5), "Agree", str(page2))
+            self.assertEqual(page2.at(44, 21, 4), "Quit")
+            self.assertIn("ENTER OK  TAB Toggle  ESC Quit...", page2.text(25))
+
+            guest.press("esc")
+            self.assertEqual(guest.exit_status(), 0)
+            closing = guest.final_screen
+            self.assertEqual(closing.text(1).rstrip(), CLOSING_LINES[0], str(closing))
+            self.assertEqual(closing.text(2).rstrip(), CLOSING_LINES[1])
+            self.assertEqual(blank_rows(closing, range(3, 26)), [])
+
+
+class Discovery(unittest.TestCase):
+    """Drives at positions 0, 1 and 3, position 2 empty."""
+
+    DISKS = (
+        Disk(0, "ZORVALE KWD4160EG", serial="ZV12345678AB", firmware="KW1.07"),
+        Disk(1, "ZORVALE KXQ9000AB", serial="ZV000001", firmware="KX2.00"),
+        Disk(3, "ACME DATAMAX 2000", serial="AC-77", firmware="A1"),
+    )
+    ROWS = (
+        "  Drive 0: ZORVALE KWD4160EG          ZV12345678AB   N/A      N/A",
+        "  Drive 1: NOT-SUPPORTED ZORVALE HDD",
+        "  Drive 2: None",
+        "  Drive 3: HDD (Other Supplier)",
+    )
+
+    def agree(self, guest):
+        guest.wait_for_key_wait()   # disclaimer page 1
+        guest.press_and_wait("spc")
+        guest.press_and_wait("ret")  # Agree: discovery, then the configuration screen
+
+    def test_configuration_screen_shows_each_class_and_quit_ends_with_0(self):
+        with Guest(kernel=KERNEL, disks=self.DISKS) as guest:
+            self.agree(guest)
+            screen = guest.screen()
+            first = screen.find(self.ROWS[0])
+            self.assertIsNotNone(first, str(screen))
+            column, row = first
+            for offset, text in enumerate(self.ROWS):
+                self.assertEqual(screen.at(column, row + offset, 72).rstrip(), text,
+                                 "row %d\n%s" % (offset, screen))
+            self.assertEqual(screen.at(13, 18, 46), "2 ZORVALE HDD(s) and 1 HDD(s) (Other Supplier)",
+                             str(screen))
+            self.assertEqual(screen.attribute(15, 18), RED_ON_GREEN)
+            self.assertEqual(screen.attribute(column, row + 1), BLACK_ON_CYAN)
+
+            guest.press_and_wait("esc")
+            self.assertIsNotNone(guest.screen().find("Are you sure you want to quit?"))
+            guest.press("ret")  # Yes has the focus
+            self.assertEqual(guest.exit_status(), 0)
+            closing = guest.final_screen
+            self.assertEqual(closing.text(1).rstrip(), CLOSING_LINES[0], str(closing))
+            self.assertEqual(closing.text(2).rstrip(), CLOSING_LINES[1])
+
+
+class BootMedia(unittest.TestCase):
+    """The images as a PC boots them: BIOS, boot loader, kernel."""
+
+    def boots_to_the_disclaimer(self, **medium):
+        with Guest(**medium) as guest:
+            started = guest.wait_serial(r'^TALQ: boot "(.*)"$')
+            guest.wait_serial(r"^TALQ: started with 0 argument\(s\)$")
+            guest.wait_for_key_wait()
+            screen = guest.screen()
+            self.assertEqual(screen.at(12, 2, len(TITLE)), TITLE, str(screen))
+            self.assertIsNotNone(screen.find("D I S C L A I M E R"), str(screen))
+            return started.group(1)
+
+    @unittest.skipUnless(FLOPPY, "no floppy image")
+    def test_floppy_boots_to_the_disclaimer(self):
+        self.assertEqual(self.boots_to_the_disclaimer(floppy=FLOPPY), "talq.elf")
+
+    @unittest.skipUnless(ISO, "no CD image")
+    def test_cd_boots_to_the_disclaimer(self):
+        self.boots_to_the_disclaimer(cdrom=ISO)
+
+
+if __name__ == "__main__":
+    unittest.main()
