@@ -1,0 +1,351 @@
+// The result record: both forms byte for byte, the commands that write and
+// read them, the compact record's location by family, and the fields the
+// writer computes (total time, drive map).
+#include <cstring>
+
+#include "drive/log_record.h"
+#include "drive_fixture.h"
+
+namespace {
+
+using test::DriveFixture;
+using test::IssuedCommand;
+using test::Reply;
+using test::Sectors;
+
+constexpr uint8_t kGuard = 0xC1;
+constexpr uint8_t kWriteLog = 0x64;
+constexpr uint8_t kReadPages = 0xC2;
+constexpr uint8_t kSense = 0xFB;
+constexpr uint8_t kWriteCompact = 0xFD;
+constexpr uint8_t kReadCompact = 0xFC;
+
+const char kModel[] = "ZORVALE KWN4080EG                       ";  // 40 characters
+const char kSerial[] = "SN25170000000000A3B7";                      // 20
+const char kFirmware[] = "FW-2517A";                                // 8
+
+class ResultLog : public DriveFixture {
+protected:
+    void SetUp() override {
+        DriveFixture::SetUp();
+        // Position 0 supported and tested, 1 no drive, 2 another supplier's
+        // drive not tested, 3 a model that is not supported.
+        records[0].driveClass = 0;
+        records[0].tested = 1;
+        records[1].driveClass = 2;
+        records[2].driveClass = 1;
+        records[3].driveClass = 3;
+        records[3].tested = 1;
+        std::strcpy(app->model, kModel);
+        // Whatever an earlier command left must not show in the record.
+        std::memset(app->writeBuffer, 0x55, app->writeBufferSize);
+    }
+
+    // The logged drive's record: two bad blocks, the second one restored.
+    void FillRecord(int p) {
+        DriveRecord& r = records[p];
+        std::memcpy(r.model, kModel, 41);
+        std::memcpy(r.serial, kSerial, 21);
+        std::memcpy(r.firmware, kFirmware, 9);
+        r.errorCode = 0xA198;
+        r.codeModelChar = 'N';
+        r.codeSerialDigit = '7';
+        r.badBlockCount = 2;
+        r.result = 2;
+        const uint8_t times[6][3] = {{10, 20, 30}, {11, 20, 20}, {0, 59, 50},
+                                     {11, 21, 0},  {12, 21, 15}, {1, 0, 15}};
+        std::memcpy(r.quickStart, times, sizeof(times));
+        r.logCount = 2;
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 9; ++i) {
+                r.cmdLog[k][i] = static_cast<uint8_t>(0x10 * (k + 1) + i);
+                r.regLog[k][i] = static_cast<uint8_t>(0x80 + 0x10 * k + i);
+            }
+            r.cmdLog[k][8] = 0;
+        }
+        r.regLog[0][8] = 0;
+        r.regLog[1][8] = 1;
+        r.cmdLog[2][0] = 0x99;  // beyond logCount: never copied
+    }
+
+    // The record as the format describes it, written out offset by offset;
+    // `body` is where the model starts (6 compact, 12 extended).
+    static void PutBody(std::vector<uint8_t>& e, size_t body, int position) {
+        std::memcpy(&e[body], kModel, 40);
+        std::memcpy(&e[body + 40], kSerial, 20);
+        std::memcpy(&e[body + 60], kFirmware, 8);
+        const uint8_t fields[] = {
+            static_cast<uint8_t>(position), 0xA0, 0x10, 0xA1, 0x98, 'N', '7', 2, 2,
+            10, 20, 30, 11, 20, 20, 0, 59, 50, 11, 21, 0, 12, 21, 15, 1, 0, 15,
+            2, 0, 5,                                   // total 0:59:50 + 1:00:15
+            0x12, 0x16, 0x20, 0x26, 0x09, 0x30, 0x45,  // month, day, century, year, h, m, s
+            2};                                        // logCount
+        std::memcpy(&e[body + 68], fields, sizeof(fields));
+        const uint8_t entries[2][16] = {
+            {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0,
+             0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87},
+            {0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 1,
+             0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97}};
+        std::memcpy(&e[body + 106], entries, sizeof(entries));
+    }
+    static std::vector<uint8_t> ExpectedExtended(int position) {
+        std::vector<uint8_t> e(1024, 0xFF);
+        std::memcpy(&e[0], "QLTALQ    \x06\x14", 12);
+        PutBody(e, 12, position);
+        std::fill(e.begin() + 512, e.end(), 0x00);
+        return e;
+    }
+    static std::vector<uint8_t> ExpectedCompact(int position) {
+        std::vector<uint8_t> e(512, 0xFF);
+        std::memcpy(&e[0], "TALQ\x06\x14", 6);
+        PutBody(e, 6, position);
+        return e;
+    }
+
+    // An extended-form drive: it keeps what 64h wrote and gives it back on
+    // C2h A0h, with byte `corrupt` changed when it is set.
+    void ExtendedDrive(int corrupt = -1, uint8_t failing = 0) {
+        machine.onCommand = [this, corrupt, failing](const IssuedCommand& c) {
+            if (c.command == failing) return Reply::Fail(0x04);
+            if (c.command == kWriteLog) return Reply::Accept(1024);
+            if (c.command == kReadPages) {
+                std::vector<uint8_t> area = Sent(kWriteLog).at(0).dataOut;
+                if (corrupt >= 0) area.at(corrupt) ^= 0x01;
+                return Reply::Data(area);
+            }
+            return Reply::Ok();
+        };
+    }
+
+    // A compact-form drive reporting `sense` to FBh.
+    void CompactDrive(std::vector<uint8_t> sense, uint8_t failing = 0) {
+        machine.onCommand = [sense, failing](const IssuedCommand& c) {
+            if (c.command == failing) return Reply::Fail(0x04);
+            if (c.command == kSense) return Reply::Data(sense);
+            if (c.command == kWriteCompact) return Reply::Accept(512);
+            if (c.command == kReadCompact) return Reply::Data(Sectors(1, {}));
+            return Reply::Ok();
+        };
+    }
+};
+
+TEST_F(ResultLog, ExtendedRecordOfA2517DriveWithTwoLoggedBlocks) {
+    app->familyCode = 2517;
+    FillRecord(0);
+    ExtendedDrive();
+    ASSERT_TRUE(app->SaveResultLog(0));
+
+    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{kGuard, kWriteLog, kReadPages}));
+    const IssuedCommand& write = machine.commands[1];
+    EXPECT_EQ(write.features, 0xA0);
+    EXPECT_EQ(write.sectorCount, 0x01);
+    EXPECT_EQ(write.lbaLow | write.lbaMid | write.lbaHigh, 0);
+    EXPECT_EQ(write.device, 0xA0);
+    EXPECT_EQ(write.dataOut, ExpectedExtended(0));
+    const IssuedCommand& read = machine.commands[2];
+    EXPECT_EQ(read.features, 0xA0);
+    EXPECT_EQ(read.sectorCount, 0x00);
+    EXPECT_EQ(read.device, 0xA0);
+    EXPECT_EQ(read.dataInBytesRead, 1024u);
+    EXPECT_FALSE(app->explicitCountMode);
+
+    // Written back into the drive record as well.
+    EXPECT_EQ(records[0].totalElapsed[0], 2);
+    EXPECT_EQ(records[0].totalElapsed[1], 0);
+    EXPECT_EQ(records[0].totalElapsed[2], 5);
+    EXPECT_EQ(records[0].driveMap, 0xA010);
+}
+
+TEST_F(ResultLog, ExtendedReadBackDifferingInTheSecondSectorFails) {
+    app->familyCode = 2517;
+    FillRecord(0);
+    ExtendedDrive(700);
+    EXPECT_FALSE(app->SaveResultLog(0));
+    EXPECT_EQ(machine.commands.size(), 3u);
+}
+
+TEST_F(ResultLog, ExtendedStopsAtTheFirstFailedCommand) {
+    struct Case {
+        uint8_t failing;
+        std::vector<uint8_t> sent;
+    } cases[] = {{kGuard, {kGuard}},
+                 {kWriteLog, {kGuard, kWriteLog}},
+                 {kReadPages, {kGuard, kWriteLog, kReadPages}}};
+    app->familyCode = 3171;
+    FillRecord(0);
+    for (const Case& c : cases) {
+        machine.commands.clear();
+        ExtendedDrive(-1, c.failing);
+        EXPECT_FALSE(app->SaveResultLog(0)) << std::hex << +c.failing;
+        EXPECT_EQ(machine.Opcodes(), c.sent) << std::hex << +c.failing;
+        EXPECT_FALSE(app->explicitCountMode);
+    }
+}
+
+TEST_F(ResultLog, CompactRecordOfA3150Drive) {
+    app->familyCode = 3150;
+    FillRecord(0);
+    CompactDrive(Sectors(1, {{19, 0x02}, {20, 0x10}}));
+    ASSERT_TRUE(app->SaveResultLog(0));
+
+    EXPECT_EQ(machine.Opcodes(),
+              (std::vector<uint8_t>{kSense, kGuard, kWriteCompact, kReadCompact}));
+    for (int i : {2, 3}) {
+        const IssuedCommand& c = machine.commands[i];
+        EXPECT_EQ(c.features, 0x00);
+        EXPECT_EQ(c.sectorCount, 0x00);
+        EXPECT_EQ(c.lbaLow, 0x00);
+        EXPECT_EQ(c.lbaMid, 0x13);
+        EXPECT_EQ(c.lbaHigh, 0x02);
+        EXPECT_EQ(c.device, 0xA0);
+    }
+    EXPECT_EQ(machine.commands[2].dataOut, ExpectedCompact(0));
+    EXPECT_EQ(machine.commands[3].dataInBytesRead, 512u);
+    EXPECT_FALSE(app->explicitCountMode);
+}
+
+struct LocationCase {
+    const char* name;
+    FamilyCode family;
+    char letter17;
+    std::vector<std::pair<int, uint8_t>> sense;
+    int position;
+    uint8_t sectorCount, lbaMid, lbaHigh, device;
+};
+
+void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
+
+class CompactLocation : public ResultLog, public ::testing::WithParamInterface<LocationCase> {};
+
+TEST_P(CompactLocation, RegistersOfTheWriteAndTheReadBack) {
+    const LocationCase& c = GetParam();
+    app->familyCode = c.family;
+    app->model[16] = c.letter17;
+    FillRecord(c.position);
+    std::vector<uint8_t> sense = Sectors(1, {});
+    for (const auto& [offset, value] : c.sense) sense.at(offset) = value;
+    CompactDrive(sense);
+    ASSERT_TRUE(app->SaveResultLog(c.position));
+    const IssuedCommand& write = machine.commands.at(2);
+    const IssuedCommand& read = machine.commands.at(3);
+    ASSERT_EQ(write.command, kWriteCompact);
+    ASSERT_EQ(read.command, kReadCompact);
+    for (const IssuedCommand* sent : {&write, &read}) {
+        EXPECT_EQ(sent->channel, c.position / 2);
+        EXPECT_EQ(sent->sectorCount, c.sectorCount);
+        EXPECT_EQ(sent->lbaMid, c.lbaMid);
+        EXPECT_EQ(sent->lbaHigh, c.lbaHigh);
+        EXPECT_EQ(sent->device, c.device);
+        EXPECT_EQ(sent->features | sent->lbaLow, 0);
+    }
+    EXPECT_EQ(write.dataOut.size(), 512u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Families, CompactLocation,
+    ::testing::Values(
+        LocationCase{"F3150", 3150, 'G', {{19, 0x02}, {20, 0x10}}, 0, 0x00, 0x13, 0x02, 0xA0},
+        // FEh + 3 wraps to 01h and carries nothing into LBA high.
+        LocationCase{"F3105Wrap", 3105, 'G', {{18, 0x01}, {19, 0xFE}}, 3, 0x01, 0x01, 0x01, 0xF0},
+        LocationCase{"F3095", 3095, 'G', {{18, 0x05}, {19, 0x06}}, 1, 0x01, 0x09, 0x05, 0x50},
+        LocationCase{"F2506", 2506, 'G', {{18, 0x05}, {19, 0x06}}, 0, 0x01, 0x09, 0x05, 0x40},
+        LocationCase{"F3135W", 3135, 'W', {{18, 0x05}, {19, 0x06}}, 0, 0x00, 0xD8, 0x00, 0xA0},
+        LocationCase{"F3135G", 3135, 'G', {{18, 0x05}, {19, 0x06}}, 2, 0x00, 0xE0, 0x00, 0xA0},
+        LocationCase{"F3125W", 3125, 'W', {{18, 0x05}, {19, 0x06}}, 0, 0x00, 0xB2, 0x00, 0xA0},
+        LocationCase{"F3125G", 3125, 'G', {{18, 0x07}, {19, 0x08}}, 0, 0x00, 0x0B, 0x07, 0xE0},
+        LocationCase{"F3160Wrap", 3160, 'G', {{19, 0x03}, {20, 0xFF}}, 1, 0x00, 0x02, 0x03, 0xB0},
+        LocationCase{"F2514", 2514, 'G', {{18, 0x01}, {19, 0x02}}, 0, 0x00, 0x05, 0x01, 0xA0},
+        LocationCase{"F2509", 2509, 'G', {{18, 0x01}, {19, 0x02}}, 0, 0x01, 0x05, 0x01, 0xE0},
+        LocationCase{"F3115", 3115, 'W', {{18, 0x01}, {19, 0x02}}, 0, 0x00, 0x05, 0x01, 0xE0}),
+    [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ResultLog, CompactStopsAtTheFirstFailedCommand) {
+    struct Case {
+        uint8_t failing;
+        std::vector<uint8_t> sent;
+    } cases[] = {{kSense, {kSense}},
+                 {kGuard, {kSense, kGuard}},
+                 {kWriteCompact, {kSense, kGuard, kWriteCompact}},
+                 {kReadCompact, {kSense, kGuard, kWriteCompact, kReadCompact}}};
+    app->familyCode = 3160;
+    FillRecord(0);
+    for (const Case& c : cases) {
+        machine.commands.clear();
+        CompactDrive(Sectors(1, {}), c.failing);
+        EXPECT_FALSE(app->SaveResultLog(0)) << std::hex << +c.failing;
+        EXPECT_EQ(machine.Opcodes(), c.sent) << std::hex << +c.failing;
+        EXPECT_FALSE(app->explicitCountMode);
+    }
+}
+
+TEST_F(ResultLog, FormChosenByFamily) {
+    const FamilyCode extended[] = {3171, 2515, 2516, 2517, 2518};
+    const FamilyCode compact[] = {3095, 3150, 3155, 3160, 2506, 2514};
+    FillRecord(0);
+    for (FamilyCode f : extended) {
+        machine.commands.clear();
+        app->familyCode = f;
+        ExtendedDrive();
+        EXPECT_TRUE(app->SaveResultLog(0)) << f;
+        EXPECT_EQ(machine.commands.at(0).command, kGuard) << f;
+    }
+    for (FamilyCode f : compact) {
+        machine.commands.clear();
+        app->familyCode = f;
+        CompactDrive(Sectors(1, {}));
+        EXPECT_TRUE(app->SaveResultLog(0)) << f;
+        EXPECT_EQ(machine.commands.at(0).command, kSense) << f;
+    }
+}
+
+TEST_F(ResultLog, EmptyLogLeavesEverySlotAtTheFillByte) {
+    app->familyCode = 3150;
+    FillRecord(0);
+    records[0].logCount = 0;
+    CompactDrive(Sectors(1, {}));
+    ASSERT_TRUE(app->SaveResultLog(0));
+    const std::vector<uint8_t>& data = machine.commands.at(2).dataOut;
+    EXPECT_EQ(data.at(111), 0);
+    for (size_t i = 112; i < 512; ++i) EXPECT_EQ(data[i], 0xFF) << "offset " << i;
+}
+
+TEST(Durations, TotalCarriesSecondsAndMinutes) {
+    struct Case {
+        uint8_t quick[3], comp[3], total[3];
+    } cases[] = {
+        {{0, 59, 50}, {1, 0, 15}, {2, 0, 5}},
+        {{0, 0, 30}, {0, 0, 30}, {0, 1, 0}},
+        {{0, 59, 59}, {0, 59, 59}, {1, 59, 58}},
+        {{3, 10, 0}, {0, 0, 0}, {3, 10, 0}},
+    };
+    for (const Case& c : cases) {
+        uint8_t total[3];
+        logrecord::AddDurations(c.quick, c.comp, total);
+        EXPECT_EQ(std::vector<uint8_t>(total, total + 3), std::vector<uint8_t>(c.total, c.total + 3))
+            << +c.quick[0] << ":" << +c.quick[1] << ":" << +c.quick[2];
+    }
+}
+
+TEST_F(ResultLog, DriveMapHasOneNibblePerPosition) {
+    struct Case {
+        uint8_t classes[4];
+        uint8_t tested[4];
+        uint16_t map;
+    } cases[] = {
+        {{0, 2, 1, 3}, {1, 0, 0, 1}, 0xA010},
+        {{1, 0, 0, 0}, {1, 1, 0, 1}, 0xAA1A},
+        {{2, 2, 3, 3}, {1, 1, 1, 1}, 0x0000},
+    };
+    for (const Case& c : cases) {
+        for (int q = 0; q < 4; ++q) {
+            records[q].driveClass = c.classes[q];
+            records[q].tested = c.tested[q];
+        }
+        records[2].driveMap = 0;
+        app->ComputeDriveMap(2);
+        EXPECT_EQ(records[2].driveMap, c.map);
+        EXPECT_EQ(records[0].driveMap, 0);  // only the logged position's record
+    }
+}
+
+}  // namespace
