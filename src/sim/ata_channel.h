@@ -1,10 +1,31 @@
 // One legacy ATA channel as the ports see it: the command block registers
 // (base + 0..7) shared by master and slave, and the control block register
 // (alternate status / device control).
+//
+// Writes of the command block reach both devices; bit 4 of the device
+// register selects the one that answers reads and takes commands.  SRST in
+// the device control register resets both devices.
+//
+// Positions without a drive:
+// - A channel without any drive floats: every register reads FFh (so BSY
+//   reads as set), the data register FFFFh; writes go nowhere.
+// - When only the other device of the channel exists and the empty position
+//   is selected, Status and Alternate Status read 00h (BSY and DRDY clear,
+//   as QEMU's IDE shows), the error, sector count, LBA and device registers
+//   read the present device's shadow registers (it latched the same
+//   writes), the data register reads FFFFh, and a command goes nowhere.
+// Polling the status of a device that cannot take a command (busy, not
+// ready, or absent) moves the clock by up to 1 ms, so a host's time limit
+// costs few polls.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "sim/ata_drive.h"
 #include "sim/clock.h"
 #include "sim/machine_config.h"
 
@@ -12,8 +33,9 @@ namespace sim {
 
 class AtaChannel {
 public:
-    // `master` and `slave` may be null (no drive at that position).
-    AtaChannel(Clock& clock, const DriveConfig* master, const DriveConfig* slave);
+    // `master` and `slave` may be null (no drive at that position); `index`
+    // 0 is the primary channel, 1 the secondary.
+    AtaChannel(Clock& clock, const DriveConfig* master, const DriveConfig* slave, int index = 0);
     ~AtaChannel();
     AtaChannel(const AtaChannel&) = delete;
     AtaChannel& operator=(const AtaChannel&) = delete;
@@ -26,8 +48,27 @@ public:
     uint8_t ReadAlternateStatus();
     void WriteDeviceControl(uint8_t value);
 
+    // For tests and tools.
+    AtaDrive* Drive(int device) { return drives_[device].get(); }
+    int SelectedDevice() const { return selected_; }
+    // INTRQ: the selected device's pending interrupt, unless nIEN masks it.
+    bool InterruptLine() const;
+    // Host accesses that broke the register protocol, and broken model
+    // invariants, one line each.
+    const std::vector<std::string>& Violations() const { return violations_; }
+
 private:
+    AtaDrive* Selected() { return drives_[selected_].get(); }
+    AtaDrive* Neighbour() { return drives_[selected_ ^ 1].get(); }
+    bool Empty() const { return !drives_[0] && !drives_[1]; }
+    uint8_t AbsentStatus();
+
     Clock& clock_;
+    std::array<std::unique_ptr<AtaDrive>, 2> drives_;
+    std::vector<std::string> violations_;
+    int selected_ = 0;
+    uint8_t control_ = 0;
+    std::string name_;
 };
 
 }  // namespace sim

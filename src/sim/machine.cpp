@@ -25,7 +25,7 @@ Clock MakeClock(const MachineConfig& config) {
     return Clock(day, second, config.realTime);
 }
 
-const DriveConfig* DriveAt(const MachineConfig& config, int position) {
+const DriveConfig* ConfigAt(const MachineConfig& config, int position) {
     for (const DriveConfig& drive : config.drives) {
         if (drive.position == position) return &drive;
     }
@@ -38,12 +38,20 @@ Machine::Machine(const MachineConfig& config)
     : config_(config), clock_(MakeClock(config)), videoMode_(config.videoMode) {
     for (int channel = 0; channel < 2; ++channel) {
         channels_[channel] = std::make_unique<AtaChannel>(
-            clock_, DriveAt(config_, channel * 2), DriveAt(config_, channel * 2 + 1));
+            clock_, ConfigAt(config_, channel * 2), ConfigAt(config_, channel * 2 + 1), channel);
     }
     for (size_t i = 0; i < text_.size(); i += 2) {
         text_[i] = ' ';
         text_[i + 1] = 0x07;
     }
+}
+
+std::vector<std::string> Machine::ProtocolViolations() const {
+    std::vector<std::string> all;
+    for (const auto& channel : channels_) {
+        all.insert(all.end(), channel->Violations().begin(), channel->Violations().end());
+    }
+    return all;
 }
 
 Machine::~Machine() {

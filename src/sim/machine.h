@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/platform.h"
 #include "sim/ata_channel.h"
@@ -69,6 +70,10 @@ public:
     Clock& GetClock() { return clock_; }
     Keyboard& GetKeyboard() { return keyboard_; }
     AtaChannel& Channel(int index) { return *channels_[index]; }
+    // The drive at position 0..3, null when the position is empty.
+    AtaDrive* DriveAt(int position) { return channels_[position / 2]->Drive(position % 2); }
+    // Protocol violations and broken model invariants of both channels.
+    std::vector<std::string> ProtocolViolations() const;
     const std::string& StandardOutputText() const { return stdout_; }
     bool CursorVisible() const { return (cursorStart_ & 0x20) == 0; }
     int CursorColumn() const { return cursorColumn_; }

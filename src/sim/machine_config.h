@@ -14,6 +14,8 @@ struct SmartConfig {
     // Rows of {id, flags, current, worst} and {id, threshold}.
     std::vector<std::vector<int>> attributes;
     std::vector<std::vector<int>> thresholds;
+
+    bool operator==(const SmartConfig&) const = default;
 };
 
 struct DriveConfig {
@@ -27,13 +29,20 @@ struct DriveConfig {
     SmartConfig smart;
     std::string image;    // sparse raw file of the user sectors; empty: in memory
     std::vector<std::string> faults;  // named failure injections
-    // Fields the drive model adds (vendor personality, timing, ...) live here
-    // as well; the loader fills them.
-    std::string family;   // vendor firmware personality; empty: from the model
-    std::string logArea;  // file holding the vendor log area; empty: in memory
-    std::vector<uint8_t> guard;  // guard bytes the drive expects; empty: default
-    std::map<std::string, std::vector<std::vector<int>>> errorLists;
     std::map<std::string, uint32_t> faultLbas;  // fault name -> LBA where it applies
+    // Media rate of the outermost and innermost zone in MB/s (10^6 bytes);
+    // equal values make a constant-speed drive.
+    double outerRateMBps = 120.0;
+    double innerRateMBps = 60.0;
+    // Vendor firmware personality.
+    uint16_t family = 0;  // family code; 0: from the model by the drive's own table
+    std::string logArea;  // file holding the vendor log area; empty: in memory
+    std::vector<uint8_t> guard;  // the five guard bytes the drive expects; empty: default
+    // "list31" (served as page 0Fh or 31h by family) and "list32": rows of
+    // {sense key, additional sense code, qualifier}.
+    std::map<std::string, std::vector<std::vector<int>>> errorLists;
+
+    bool operator==(const DriveConfig&) const = default;
 };
 
 struct MachineConfig {
@@ -45,6 +54,8 @@ struct MachineConfig {
     uint8_t dosMinor = 22;
     uint64_t memoryBytes = 512 * 1024;  // what DOS allocations may take in all
     std::vector<DriveConfig> drives;
+
+    bool operator==(const MachineConfig&) const = default;
 };
 
 }  // namespace sim

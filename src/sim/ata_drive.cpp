@@ -1,0 +1,466 @@
+#include "sim/ata_drive.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "sim/ata_registers.h"
+
+namespace sim {
+namespace {
+
+using namespace ata;
+
+const CommandTable& DriveCommandTable() {
+    static const CommandTable table = [] {
+        CommandTable built;
+        RegisterStandardCommands(built);
+        RegisterVendorCommands(built);
+        return built;
+    }();
+    return table;
+}
+
+std::string Hex(uint8_t value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02Xh", value);
+    return text;
+}
+
+}  // namespace
+
+AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
+                   std::vector<std::string>* violations)
+    : clock_(clock),
+      config_(config),
+      label_(std::move(label)),
+      violations_(violations),
+      image_(config.image, config.sectors),
+      timing_(TimingParameters{config.outerRateMBps, config.innerRateMBps}, config.sectors) {
+    for (const std::string& name : config.faults) {
+        Fault fault;
+        if (FaultFromName(name, &fault)) faults_ |= 1u << static_cast<int>(fault);
+    }
+    for (const auto& [name, lba] : config.faultLbas) {
+        Fault fault;
+        if (FaultFromName(name, &fault)) faultLbas_[fault] = lba;
+    }
+    unreadable_.insert(config.badSectors.begin(), config.badSectors.end());
+    settings_.smartEnabled = config.smart.supported;
+    if (!image_.OpenError().empty()) Violation("image not opened, kept in memory: " + image_.OpenError());
+    PowerOnState();
+}
+
+// Power-on and the end of a reset leave the same registers: the signature
+// of an ATA device and "diagnostics passed".
+void AtaDrive::PowerOnState() {
+    error_ = kErrorDiagnosticPassed;
+    sectorCount_ = 1;
+    lbaLow_ = 1;
+    lbaMid_ = 0;
+    lbaHigh_ = 0;
+    device_ = 0;
+    stuckDrq_ = false;
+    vendor_.unlocked = false;
+    if (HasFault(Fault::BusyForever)) {
+        phase_ = Phase::Busy;
+        hung_ = true;
+        status_ = kStatusBsy;
+        return;
+    }
+    phase_ = Phase::Idle;
+    hung_ = false;
+    status_ = ReadyBits();
+}
+
+uint8_t AtaDrive::ReadyBits() const {
+    if (HasFault(Fault::NeverReady)) return 0;
+    if (HasFault(Fault::DeviceFault)) return kStatusDrdy | kStatusDf | kStatusDsc;
+    return kStatusReady;
+}
+
+void AtaDrive::Violation(const std::string& text) {
+    if (violations_ != nullptr) violations_->push_back(label_ + ": " + text);
+}
+
+// --- Time.
+
+void AtaDrive::Update() {
+    if (phase_ != Phase::Busy || hung_ || clock_.Now() < busyUntil_) return;
+    RunAfterBusy();
+}
+
+// A device that cannot take a command yet: polling it lets time pass.
+bool AtaDrive::Waiting() const {
+    if (status_ & kStatusBsy) return true;
+    return phase_ == Phase::Idle && !stuckDrq_ && (status_ & (kStatusDrdy | kStatusDf)) != kStatusDrdy;
+}
+
+// The status is sampled before the clock moves, so a host sees BSY at least
+// once after every command, as on hardware; the next poll sees the progress.
+uint8_t AtaDrive::PollStatus() {
+    Update();
+    const uint8_t sampled = status_;
+    if (!Waiting()) return sampled;
+    uint64_t step = kPollStepNs;
+    if (phase_ == Phase::Busy && !hung_ && busyUntil_ > clock_.Now()) {
+        step = std::min(step, busyUntil_ - clock_.Now());
+    }
+    clock_.Advance(step);
+    Update();
+    return sampled;
+}
+
+void AtaDrive::StartBusy(uint64_t busyNs, AfterBusy after) {
+    phase_ = Phase::Busy;
+    after_ = after;
+    status_ = kStatusBsy;
+    busyUntil_ = clock_.Now() + busyNs;
+}
+
+void AtaDrive::RunAfterBusy() {
+    switch (after_) {
+        case AfterBusy::Complete:
+            FinishCommand(true);
+            break;
+        case AfterBusy::InBlock:
+            FillInBlock();
+            break;
+        case AfterBusy::OutReady:
+            phase_ = Phase::DataOut;
+            wordIndex_ = 0;
+            status_ = ReadyBits() | kStatusDrq;
+            break;
+        case AfterBusy::OutBlock:
+            if (!blockHandler_(*this, blockIndex_)) {
+                FinishCommand(true);
+            } else if (++blockIndex_ == blocks_) {
+                FinishCommand(true);
+            } else {
+                phase_ = Phase::DataOut;
+                wordIndex_ = 0;
+                status_ = ReadyBits() | kStatusDrq;
+                interruptPending_ = true;
+            }
+            break;
+        case AfterBusy::ResetDone:
+            PowerOnState();
+            break;
+    }
+}
+
+void AtaDrive::FinishCommand(bool interrupt) {
+    phase_ = Phase::Idle;
+    status_ = ReadyBits() | (failed_ ? kStatusErr : 0);
+    if (stuckDrq_) status_ |= kStatusDrq;
+    if (interrupt) interruptPending_ = true;
+    // The drive's own invariant: ERR is set exactly when the error register
+    // holds a reason.
+    if (failed_ != (error_ != 0)) {
+        Violation("model invariant broken: command " + Hex(command_.opcode) + " ended with ERR " +
+                  (failed_ ? "set" : "clear") + " and error register " + Hex(error_));
+    }
+}
+
+// --- Data phases.
+
+void AtaDrive::FillInBlock() {
+    // err-mid-phase: the block after the first fails (UNC at its sector on a
+    // media read).
+    if (blockIndex_ == 1 && FaultApplies(Fault::ErrMidPhase)) {
+        if (mediaCommand_) {
+            SetAddressRegisters(command_.lba + 1, static_cast<uint8_t>(blocks_ - 1));
+            SetFailure(kErrorUnc, kSenseUnrecoveredRead);
+        } else {
+            SetFailure(kErrorAbrt, kSenseAbortedCommand);
+        }
+        FinishCommand(true);
+        return;
+    }
+    if (!blockHandler_(*this, blockIndex_)) {
+        FinishCommand(true);
+        return;
+    }
+    phase_ = Phase::DataIn;
+    wordIndex_ = 0;
+    status_ = ReadyBits() | kStatusDrq;
+    interruptPending_ = true;
+}
+
+// The host has read the last word of a block.  The last block of a PIO
+// data-in command raises no further interrupt.
+void AtaDrive::EndInBlock() {
+    ++blockIndex_;
+    if (blockIndex_ == blocks_) {
+        if (FaultApplies(Fault::DrqKept)) stuckDrq_ = true;
+        FinishCommand(false);
+    } else if (blockIndex_ == 1 && FaultApplies(Fault::DrqDropped)) {
+        FinishCommand(false);
+    } else {
+        StartBusy(blockNs_, AfterBusy::InBlock);
+    }
+}
+
+void AtaDrive::BeginDataIn(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs,
+                           BlockHandler fill, uint16_t words) {
+    outcomeSet_ = true;
+    blocks_ = blocks;
+    blockIndex_ = 0;
+    blockNs_ = blockNs;
+    blockHandler_ = fill;
+    wordsPerBlock_ = words;
+    StartBusy(firstBusyNs, AfterBusy::InBlock);
+}
+
+void AtaDrive::BeginDataOut(uint32_t blocks, uint64_t firstBusyNs, uint64_t blockNs,
+                            BlockHandler take, uint16_t words) {
+    outcomeSet_ = true;
+    blocks_ = blocks;
+    blockIndex_ = 0;
+    blockNs_ = blockNs;
+    firstBlockNs_ = firstBusyNs;
+    blockHandler_ = take;
+    wordsPerBlock_ = words;
+    StartBusy(kDataOutSetupNs, AfterBusy::OutReady);
+}
+
+uint16_t AtaDrive::ReadData() {
+    Update();
+    if (phase_ != Phase::DataIn) {
+        if (!stuckDrq_) Violation("data read without DRQ");
+        return stuckDrq_ ? 0 : 0xFFFF;
+    }
+    const uint16_t value = words_[wordIndex_++];
+    if (wordIndex_ == wordsPerBlock_) EndInBlock();
+    return value;
+}
+
+void AtaDrive::WriteData(uint16_t value) {
+    Update();
+    if (phase_ != Phase::DataOut) {
+        if (!stuckDrq_) Violation("data write without DRQ");
+        return;
+    }
+    words_[wordIndex_++] = value;
+    if (wordIndex_ == wordsPerBlock_) {
+        StartBusy(blockIndex_ == 0 ? firstBlockNs_ : blockNs_, AfterBusy::OutBlock);
+    }
+}
+
+void AtaDrive::PutBlockBytes(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i + 1 < count; i += 2) {
+        words_[i / 2] = static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8));
+    }
+}
+
+void AtaDrive::GetBlockBytes(uint8_t* bytes, size_t count) const {
+    for (size_t i = 0; i + 1 < count; i += 2) {
+        bytes[i] = static_cast<uint8_t>(words_[i / 2]);
+        bytes[i + 1] = static_cast<uint8_t>(words_[i / 2] >> 8);
+    }
+}
+
+// --- Outcomes.
+
+void AtaDrive::Complete(uint64_t busyNs) {
+    outcomeSet_ = true;
+    StartBusy(busyNs, AfterBusy::Complete);
+}
+
+void AtaDrive::Fail(uint64_t busyNs, uint8_t error, const Sense& sense) {
+    outcomeSet_ = true;
+    SetFailure(error, sense);
+    StartBusy(busyNs, AfterBusy::Complete);
+}
+
+void AtaDrive::Abort() { Fail(timing_.Overhead(), kErrorAbrt, kSenseInvalidCommand); }
+
+void AtaDrive::SetFailure(uint8_t error, const Sense& sense) {
+    failed_ = true;
+    error_ = error;
+    lastSense_ = sense;
+}
+
+void AtaDrive::SetAddressRegisters(uint32_t lba, uint8_t sectorCount) {
+    sectorCount_ = sectorCount;
+    if (command_.lbaMode) {
+        lbaLow_ = static_cast<uint8_t>(lba);
+        lbaMid_ = static_cast<uint8_t>(lba >> 8);
+        lbaHigh_ = static_cast<uint8_t>(lba >> 16);
+        device_ = static_cast<uint8_t>((device_ & ~kDeviceHeadMask) | ((lba >> 24) & kDeviceHeadMask));
+        return;
+    }
+    const Geometry geometry = GeometryOf(config_.sectors);
+    const uint32_t perCylinder = static_cast<uint32_t>(geometry.heads) * geometry.sectorsPerTrack;
+    const uint32_t cylinder = lba / perCylinder;
+    lbaLow_ = static_cast<uint8_t>(lba % geometry.sectorsPerTrack + 1);
+    lbaMid_ = static_cast<uint8_t>(cylinder);
+    lbaHigh_ = static_cast<uint8_t>(cylinder >> 8);
+    device_ = static_cast<uint8_t>((device_ & ~kDeviceHeadMask) |
+                                   ((lba / geometry.sectorsPerTrack) % geometry.heads));
+}
+
+void AtaDrive::SetLbaMidHigh(uint8_t mid, uint8_t high) {
+    lbaMid_ = mid;
+    lbaHigh_ = high;
+}
+
+void AtaDrive::SetMediaRange(uint32_t lba, uint32_t count) {
+    mediaCommand_ = true;
+    mediaLba_ = lba;
+    mediaCount_ = count;
+}
+
+bool AtaDrive::FaultApplies(Fault fault) const {
+    if (!HasFault(fault)) return false;
+    auto found = faultLbas_.find(fault);
+    if (found == faultLbas_.end()) return true;
+    return mediaCommand_ && found->second >= mediaLba_ &&
+           found->second - mediaLba_ < mediaCount_;
+}
+
+bool AtaDrive::FirstUnreadable(uint32_t lba, uint32_t count, uint32_t* bad) const {
+    auto found = unreadable_.lower_bound(lba);
+    if (found == unreadable_.end() || *found - lba >= count) return false;
+    *bad = *found;
+    return true;
+}
+
+bool AtaDrive::WriteSector(uint32_t lba, const uint8_t* data) {
+    if (!image_.Write(lba, data)) return false;
+    unreadable_.erase(lba);
+    checkBytes_.erase(lba);
+    return true;
+}
+
+void AtaDrive::MarkUnreadable(uint32_t lba, const std::array<uint8_t, 4>& checkBytes) {
+    unreadable_.insert(lba);
+    checkBytes_[lba] = checkBytes;
+}
+
+const std::array<uint8_t, 4>* AtaDrive::StoredCheckBytes(uint32_t lba) const {
+    auto found = checkBytes_.find(lba);
+    return found == checkBytes_.end() ? nullptr : &found->second;
+}
+
+// --- Commands.
+
+void AtaDrive::DecodeCommand(uint8_t opcode) {
+    command_ = CommandRegisters{};
+    command_.opcode = opcode;
+    command_.features = features_;
+    command_.sectorCount = sectorCount_;
+    command_.lbaLow = lbaLow_;
+    command_.lbaMid = lbaMid_;
+    command_.lbaHigh = lbaHigh_;
+    command_.device = device_;
+    command_.count = sectorCount_ == 0 ? 256 : sectorCount_;
+    command_.lbaMode = (device_ & kDeviceLba) != 0;
+    if (command_.lbaMode) {
+        command_.lba = (static_cast<uint32_t>(device_ & kDeviceHeadMask) << 24) |
+                       (static_cast<uint32_t>(lbaHigh_) << 16) | (static_cast<uint32_t>(lbaMid_) << 8) |
+                       lbaLow_;
+        return;
+    }
+    const Geometry geometry = GeometryOf(config_.sectors);
+    const uint32_t cylinder = (static_cast<uint32_t>(lbaHigh_) << 8) | lbaMid_;
+    const uint32_t head = device_ & kDeviceHeadMask;
+    command_.addressValid = lbaLow_ != 0 && lbaLow_ <= geometry.sectorsPerTrack;
+    command_.lba = (cylinder * geometry.heads + head) * geometry.sectorsPerTrack +
+                   (lbaLow_ == 0 ? 0 : lbaLow_ - 1u);
+}
+
+void AtaDrive::WriteCommand(uint8_t opcode) {
+    Update();
+    if (status_ & kStatusBsy) {
+        Violation("command " + Hex(opcode) + " written while BSY");
+        return;
+    }
+    if (phase_ == Phase::DataIn || phase_ == Phase::DataOut) {
+        Violation("command " + Hex(opcode) + " written during a data phase");
+    }
+    interruptPending_ = false;
+    stuckDrq_ = false;
+    failed_ = false;
+    outcomeSet_ = false;
+    mediaCommand_ = false;
+    error_ = 0;
+    DecodeCommand(opcode);
+
+    // The one "not permitted" path: unknown opcodes, a drive that is not
+    // ready, vendor commands before the guard.
+    const CommandEntry* entry = DriveCommandTable().Find(opcode);
+    const bool ready = (ReadyBits() & (kStatusDrdy | kStatusDf)) == kStatusDrdy;
+    if (entry == nullptr || !ready ||
+        ((entry->flags & kCmdNeedsVendorGuard) && !vendor_.unlocked)) {
+        Abort();
+        return;
+    }
+    entry->handler(*this);
+    if (!outcomeSet_) {
+        Violation("model invariant broken: handler of " + Hex(opcode) + " set no outcome");
+        Abort();
+    }
+}
+
+// --- Registers.
+
+uint8_t AtaDrive::ReadRegister(uint8_t offset) {
+    if (offset == kRegStatus) {
+        const uint8_t status = PollStatus();
+        interruptPending_ = false;
+        return status;
+    }
+    Update();
+    if (status_ & kStatusBsy) return status_;
+    return ShadowRegister(offset);
+}
+
+uint8_t AtaDrive::ReadAltStatus() { return PollStatus(); }
+
+uint8_t AtaDrive::ShadowRegister(uint8_t offset) const {
+    switch (offset) {
+        case kRegError: return error_;
+        case kRegSectorCount: return sectorCount_;
+        case kRegLbaLow: return lbaLow_;
+        case kRegLbaMid: return lbaMid_;
+        case kRegLbaHigh: return lbaHigh_;
+        case kRegDevice: return device_;
+        default: return status_;
+    }
+}
+
+void AtaDrive::WriteRegister(uint8_t offset, uint8_t value, bool selected) {
+    Update();
+    if (status_ & kStatusBsy) {
+        // A busy device ignores the command block; the host broke the protocol
+        // only when it addressed this device.
+        if (selected) Violation("register " + std::to_string(offset) + " written while BSY");
+        return;
+    }
+    switch (offset) {
+        case kRegFeatures: features_ = value; break;
+        case kRegSectorCount: sectorCount_ = value; break;
+        case kRegLbaLow: lbaLow_ = value; break;
+        case kRegLbaMid: lbaMid_ = value; break;
+        case kRegLbaHigh: lbaHigh_ = value; break;
+        case kRegDevice: device_ = value; break;
+        default: break;
+    }
+}
+
+void AtaDrive::SetReset(bool asserted) {
+    if (asserted) {
+        if (phase_ == Phase::Reset) return;
+        phase_ = Phase::Reset;
+        status_ = kStatusBsy;
+        hung_ = true;
+        interruptPending_ = false;
+        stuckDrq_ = false;
+        return;
+    }
+    if (phase_ != Phase::Reset) return;
+    hung_ = HasFault(Fault::BusyForever);
+    StartBusy(kResetNs, AfterBusy::ResetDone);
+}
+
+}  // namespace sim

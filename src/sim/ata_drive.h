@@ -1,0 +1,235 @@
+// One simulated ATA drive: a state machine driven by the port accesses of
+// its channel.  A command register write starts a command; BSY holds for a
+// modelled time on the machine clock; data phases raise DRQ per 512-byte
+// block; completion sets the registers, ERR and the error register.
+//
+// Commands are dispatched through a table of {opcode, handler, flags}
+// (drive_commands.cpp registers the standard ATA commands, vendor_commands.cpp
+// the vendor ones).  A handler reads the command's registers and calls
+// exactly one of Complete, Fail, BeginDataIn or BeginDataOut.  Time passes
+// lazily: the drive looks at the clock whenever it is accessed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/clock.h"
+#include "sim/disk_image.h"
+#include "sim/drive_faults.h"
+#include "sim/drive_timing.h"
+#include "sim/identify_data.h"
+#include "sim/machine_config.h"
+#include "sim/vendor_state.h"
+
+namespace sim {
+
+class AtaDrive;
+using CommandHandler = void (*)(AtaDrive& drive);
+// Fills block k of a data-in phase (Words()) or takes block k of a data-out
+// phase; false when the block failed (the handler called SetFailure).
+using BlockHandler = bool (*)(AtaDrive& drive, uint32_t block);
+
+// Command flags.
+constexpr uint8_t kCmdNeedsVendorGuard = 0x01;  // refused until the guard command passed
+
+struct CommandEntry {
+    uint8_t opcode = 0;
+    CommandHandler handler = nullptr;
+    uint8_t flags = 0;
+};
+
+class CommandTable {
+public:
+    void Register(const CommandEntry& entry) { entries_[entry.opcode] = entry; }
+    const CommandEntry* Find(uint8_t opcode) const {
+        return entries_[opcode].handler != nullptr ? &entries_[opcode] : nullptr;
+    }
+
+private:
+    std::array<CommandEntry, 256> entries_{};
+};
+
+void RegisterStandardCommands(CommandTable& table);  // drive_commands.cpp
+void RegisterVendorCommands(CommandTable& table);    // vendor_commands.cpp
+
+// The registers of the command being executed, as the host wrote them.
+struct CommandRegisters {
+    uint8_t opcode = 0;
+    uint8_t features = 0;
+    uint8_t sectorCount = 0;
+    uint8_t lbaLow = 0;
+    uint8_t lbaMid = 0;
+    uint8_t lbaHigh = 0;
+    uint8_t device = 0;
+    bool lbaMode = false;
+    bool addressValid = true;  // false for a CHS address with sector number 0
+    uint32_t lba = 0;          // decoded LBA28 or CHS address
+    uint32_t count = 0;        // sector count, 0 meaning 256
+};
+
+// Sense data of the drive's last error, SCSI-style.
+struct Sense {
+    uint8_t key = 0;
+    uint8_t asc = 0;
+    uint8_t ascq = 0;
+};
+
+constexpr Sense kSenseNone{0x00, 0x00, 0x00};
+constexpr Sense kSenseUnrecoveredRead{0x03, 0x11, 0x00};
+constexpr Sense kSensePositioningError{0x04, 0x15, 0x01};
+constexpr Sense kSenseInvalidCommand{0x05, 0x20, 0x00};
+constexpr Sense kSenseLbaOutOfRange{0x05, 0x21, 0x00};
+constexpr Sense kSenseAbortedCommand{0x0B, 0x00, 0x00};
+
+// Busy times that are not media times.
+constexpr uint64_t kResetNs = 10 * kNsPerMs;
+constexpr uint64_t kPollStepNs = kNsPerMs;       // the most one status poll moves the clock
+constexpr uint64_t kDataOutSetupNs = 20 * kNsPerUs;
+constexpr uint64_t kUnreadableRetryNs = 100 * kNsPerMs;
+constexpr uint64_t kTimeoutHoldNs = 100 * kNsPerSecond;
+
+class AtaDrive {
+public:
+    AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
+             std::vector<std::string>* violations);
+    AtaDrive(const AtaDrive&) = delete;
+    AtaDrive& operator=(const AtaDrive&) = delete;
+
+    // --- The channel's side: register accesses (offsets of ata_registers.h).
+    // Reading Status (offset 7) clears a pending interrupt; while BSY every
+    // command block register reads as Status.
+    uint8_t ReadRegister(uint8_t offset);
+    uint8_t ReadAltStatus();
+    // The latched value of register 1..6 without side effects (what this
+    // drive shows when its absent neighbour is selected).
+    uint8_t ShadowRegister(uint8_t offset) const;
+    // A write of register 1..6; `selected` when the host addresses this drive.
+    void WriteRegister(uint8_t offset, uint8_t value, bool selected);
+    void WriteCommand(uint8_t opcode);
+    uint16_t ReadData();
+    void WriteData(uint16_t value);
+    void SetReset(bool asserted);
+    bool InterruptPending() const { return interruptPending_; }
+
+    // --- For command handlers.
+    const CommandRegisters& Command() const { return command_; }
+    const DriveConfig& Config() const { return config_; }
+    void Complete(uint64_t busyNs);
+    void Fail(uint64_t busyNs, uint8_t error, const Sense& sense);
+    void Abort();  // aborted after the command overhead (ABRT, invalid command)
+    void BeginDataIn(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs, BlockHandler fill,
+                     uint16_t words = 256);
+    void BeginDataOut(uint32_t blocks, uint64_t firstBusyNs, uint64_t blockNs, BlockHandler take,
+                      uint16_t words = 256);
+    // Inside a block handler: the block fails with `error`.
+    void SetFailure(uint8_t error, const Sense& sense);
+    // Reports `lba` in the LBA registers (and device low nibble) with
+    // `sectorCount` in the sector count register.
+    void SetAddressRegisters(uint32_t lba, uint8_t sectorCount);
+    void SetLbaMidHigh(uint8_t mid, uint8_t high);
+    // The LBA range a media command works on (for faults bound to an LBA).
+    void SetMediaRange(uint32_t lba, uint32_t count);
+    // True when `fault` is configured and, if it has an LBA, the media range
+    // of the current command holds it.
+    bool FaultApplies(Fault fault) const;
+    bool HasFault(Fault fault) const { return (faults_ >> static_cast<int>(fault)) & 1u; }
+    // The data block of the current phase: bytes as on the interface (byte 0
+    // is the low byte of word 0); ECC bytes of a long transfer in the low
+    // byte of words 256-259.
+    std::array<uint16_t, 260>& Words() { return words_; }
+    void PutBlockBytes(const uint8_t* bytes, size_t count);
+    void GetBlockBytes(uint8_t* bytes, size_t count) const;
+
+    DriveTiming& Timing() { return timing_; }
+    IdentifySettings& Settings() { return settings_; }
+    std::array<uint8_t, 512>& Buffer() { return buffer_; }
+    VendorState& Vendor() { return vendor_; }
+
+    // --- Media (also for tests and tools).
+    uint32_t Capacity() const { return config_.sectors; }
+    // First unreadable sector in [lba, lba + count), or false.
+    bool FirstUnreadable(uint32_t lba, uint32_t count, uint32_t* bad) const;
+    bool Readable(uint32_t lba) const { return unreadable_.count(lba) == 0; }
+    // A sector left unreadable by a WRITE LONG with check bytes that do not
+    // match its data; READ LONG returns those check bytes.
+    void MarkUnreadable(uint32_t lba, const std::array<uint8_t, 4>& checkBytes);
+    const std::array<uint8_t, 4>* StoredCheckBytes(uint32_t lba) const;
+    void ReadSector(uint32_t lba, uint8_t* data) const { image_.Read(lba, data); }
+    // Writes the sector and makes it readable again; false when the image
+    // file refused the write.
+    bool WriteSector(uint32_t lba, const uint8_t* data);
+    const DiskImage& Image() const { return image_; }
+    const Sense& LastSense() const { return lastSense_; }
+
+private:
+    enum class Phase : uint8_t { Idle, Busy, DataIn, DataOut, Reset };
+    enum class AfterBusy : uint8_t { Complete, InBlock, OutReady, OutBlock, ResetDone };
+
+    void Update();
+    void RunAfterBusy();
+    uint8_t PollStatus();
+    bool Waiting() const;
+    uint8_t ReadyBits() const;
+    void StartBusy(uint64_t busyNs, AfterBusy after);
+    void FinishCommand(bool interrupt);
+    void EndInBlock();
+    void FillInBlock();
+    void PowerOnState();
+    void DecodeCommand(uint8_t opcode);
+    void Violation(const std::string& text);
+
+    Clock& clock_;
+    DriveConfig config_;
+    std::string label_;
+    std::vector<std::string>* violations_;
+
+    // Shadow registers as the host reads them.
+    uint8_t error_ = 0;
+    uint8_t features_ = 0;
+    uint8_t sectorCount_ = 0;
+    uint8_t lbaLow_ = 0;
+    uint8_t lbaMid_ = 0;
+    uint8_t lbaHigh_ = 0;
+    uint8_t device_ = 0;
+    uint8_t status_ = 0;
+
+    Phase phase_ = Phase::Idle;
+    AfterBusy after_ = AfterBusy::Complete;
+    uint64_t busyUntil_ = 0;
+    bool hung_ = false;          // BSY without an end (busy-forever, SRST held)
+    bool interruptPending_ = false;
+    bool stuckDrq_ = false;      // drq-kept: DRQ left on after a phase
+    bool outcomeSet_ = false;    // the handler called a terminal operation
+    bool failed_ = false;
+    CommandRegisters command_;
+
+    // Data phase.
+    std::array<uint16_t, 260> words_{};
+    uint16_t wordsPerBlock_ = 256;
+    uint16_t wordIndex_ = 0;
+    uint32_t blocks_ = 0;
+    uint32_t blockIndex_ = 0;
+    uint64_t blockNs_ = 0;
+    uint64_t firstBlockNs_ = 0;
+    BlockHandler blockHandler_ = nullptr;
+    bool mediaCommand_ = false;
+    uint32_t mediaLba_ = 0;
+    uint32_t mediaCount_ = 0;
+
+    uint32_t faults_ = 0;
+    std::map<Fault, uint32_t> faultLbas_;
+    DiskImage image_;
+    std::set<uint32_t> unreadable_;
+    std::map<uint32_t, std::array<uint8_t, 4>> checkBytes_;
+    DriveTiming timing_;
+    IdentifySettings settings_;
+    std::array<uint8_t, 512> buffer_{};
+    Sense lastSense_;
+    VendorState vendor_;
+};
+
+}  // namespace sim

@@ -1,0 +1,39 @@
+#include "sim/demo_machine.h"
+
+namespace sim {
+
+MachineConfig DemoMachine() {
+    MachineConfig config;
+    config.startTime = "2026-12-16 09:00:00";
+
+    DriveConfig supported;
+    supported.position = 0;
+    supported.model = "ZORVALE KRL6080AVEG";
+    supported.serial = "ZV80A1234567";
+    supported.firmware = "KR6.20A";
+    supported.sectors = 156301488;  // 80 GB
+    supported.badSectors = {150000, 156250000};  // one in the outer, one in the inner area
+    supported.errorLists["list31"] = {{0x03, 0x11, 0x00}};
+    supported.errorLists["list32"] = {};
+    config.drives.push_back(supported);
+
+    DriveConfig unsupported;
+    unsupported.position = 1;
+    unsupported.model = "ZORVALE KXA2040EG";
+    unsupported.serial = "ZX40B7654321";
+    unsupported.firmware = "KX2.01";
+    unsupported.sectors = 78165360;  // 40 GB
+    config.drives.push_back(unsupported);
+
+    DriveConfig other;
+    other.position = 2;
+    other.model = "TORVIK TD120A";
+    other.serial = "TV120-000042";
+    other.firmware = "T1.05";
+    other.sectors = 234441648;  // 120 GB
+    config.drives.push_back(other);
+
+    return config;
+}
+
+}  // namespace sim

@@ -1,0 +1,38 @@
+// The user sectors of one simulated drive.  Nothing capacity-sized is held:
+// without a file, only written sectors live in memory; with a file, it is a
+// sparse raw image (sector n at byte n x 512) created at first use when
+// missing.  Sectors never written read as zeros.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace sim {
+
+class DiskImage {
+public:
+    using Sector = std::array<uint8_t, 512>;
+
+    // `path` empty: in memory.  A file that cannot be opened leaves the image
+    // in memory and the reason in OpenError().
+    DiskImage(const std::string& path, uint32_t sectors);
+    ~DiskImage();
+    DiskImage(const DiskImage&) = delete;
+    DiskImage& operator=(const DiskImage&) = delete;
+
+    void Read(uint32_t lba, uint8_t* data) const;
+    // False when the image file refused the write (the drive reports it).
+    bool Write(uint32_t lba, const uint8_t* data);
+    bool FileBacked() const { return fd_ >= 0; }
+    const std::string& OpenError() const { return openError_; }
+    size_t SectorsInMemory() const { return memory_.size(); }
+
+private:
+    int fd_ = -1;
+    std::string openError_;
+    std::unordered_map<uint32_t, Sector> memory_;
+};
+
+}  // namespace sim

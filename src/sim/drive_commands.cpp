@@ -1,0 +1,335 @@
+// The standard ATA commands of the simulated drives.
+#include <cstring>
+
+#include "sim/ata_drive.h"
+#include "sim/ata_registers.h"
+#include "sim/identify_data.h"
+#include "sim/smart_data.h"
+
+namespace sim {
+namespace {
+
+using namespace ata;
+
+// READ LONG / WRITE LONG check bytes: the four bytes of an FNV-1a hash of the
+// sector.  A WRITE LONG whose check bytes differ leaves the sector unreadable.
+std::array<uint8_t, kEccBytes> EccOf(const uint8_t* data) {
+    uint32_t hash = 2166136261u;
+    for (uint32_t i = 0; i < kSectorBytes; ++i) hash = (hash ^ data[i]) * 16777619u;
+    return {static_cast<uint8_t>(hash), static_cast<uint8_t>(hash >> 8),
+            static_cast<uint8_t>(hash >> 16), static_cast<uint8_t>(hash >> 24)};
+}
+
+// The range check of every media command: IDNF with the first address
+// outside the drive.
+bool InRange(AtaDrive& drive, uint32_t count) {
+    const CommandRegisters& command = drive.Command();
+    const uint64_t end = static_cast<uint64_t>(command.lba) + count;
+    if (command.addressValid && end <= drive.Capacity()) return true;
+    drive.SetAddressRegisters(command.addressValid ? drive.Capacity() : command.lba,
+                              command.sectorCount);
+    drive.Fail(drive.Timing().Overhead(), kErrorIdnf, kSenseLbaOutOfRange);
+    return false;
+}
+
+// Faults of a media command that hit before any sector moves: a hardware
+// error (IDNF, positioning sense) and a command that hangs far beyond any
+// host time limit.  True when one of them took the command.
+bool MediaFaultTook(AtaDrive& drive, uint32_t count) {
+    const CommandRegisters& command = drive.Command();
+    drive.SetMediaRange(command.lba, count);
+    const bool hardware = drive.FaultApplies(Fault::HardwareError);
+    const bool timeout = drive.FaultApplies(Fault::CommandTimeout);
+    if (!hardware && !timeout) return false;
+    const uint64_t busy = timeout ? kTimeoutHoldNs : drive.Timing().Access(command.lba, count);
+    drive.SetAddressRegisters(command.lba, command.sectorCount);
+    if (hardware) {
+        drive.Fail(busy, kErrorIdnf, kSensePositioningError);
+    } else {
+        drive.Fail(busy, kErrorAbrt, kSenseAbortedCommand);
+    }
+    return true;
+}
+
+// --- IDENTIFY DEVICE
+
+bool FillIdentify(AtaDrive& drive, uint32_t) {
+    uint8_t data[kSectorBytes];
+    BuildIdentifyData(drive.Config(), drive.Settings(), data);
+    drive.PutBlockBytes(data, kSectorBytes);
+    return true;
+}
+
+void Identify(AtaDrive& drive) {
+    if (drive.HasFault(Fault::IdentifyAborted)) {
+        drive.Abort();
+        return;
+    }
+    drive.BeginDataIn(drive.Timing().Overhead(), 1, 0, FillIdentify);
+}
+
+// --- READ VERIFY SECTORS, READ SECTORS, WRITE SECTORS
+
+void ReadVerify(AtaDrive& drive) {
+    const CommandRegisters& command = drive.Command();
+    if (!InRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    uint32_t bad = 0;
+    if (drive.FirstUnreadable(command.lba, command.count, &bad)) {
+        const uint64_t busy = drive.Timing().MediaCommand(command.lba, bad - command.lba + 1) +
+                              kUnreadableRetryNs;
+        drive.SetAddressRegisters(bad, static_cast<uint8_t>(command.lba + command.count - bad));
+        drive.Fail(busy, kErrorUnc, kSenseUnrecoveredRead);
+        return;
+    }
+    const uint64_t busy = drive.Timing().MediaCommand(command.lba, command.count);
+    drive.SetAddressRegisters(command.lba + command.count - 1, 0);
+    drive.Complete(busy);
+}
+
+bool FillSector(AtaDrive& drive, uint32_t block) {
+    const CommandRegisters& command = drive.Command();
+    const uint32_t lba = command.lba + block;
+    drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block - 1));
+    if (!drive.Readable(lba)) {
+        drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block));
+        drive.SetFailure(kErrorUnc, kSenseUnrecoveredRead);
+        return false;
+    }
+    uint8_t data[kSectorBytes];
+    drive.ReadSector(lba, data);
+    drive.PutBlockBytes(data, kSectorBytes);
+    return true;
+}
+
+// The first block waits for positioning and its own sector; an unreadable
+// sector costs the drive's retries before the error shows.
+uint64_t FirstBlockNs(AtaDrive& drive, uint32_t count) {
+    const CommandRegisters& command = drive.Command();
+    uint64_t busy = drive.Timing().Access(command.lba, count) + drive.Timing().Sector(command.lba);
+    uint32_t bad = 0;
+    if (drive.FirstUnreadable(command.lba, count, &bad)) busy += kUnreadableRetryNs;
+    return busy;
+}
+
+void ReadSectors(AtaDrive& drive) {
+    const CommandRegisters& command = drive.Command();
+    if (!InRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    drive.BeginDataIn(FirstBlockNs(drive, command.count), command.count,
+                      drive.Timing().Sector(command.lba), FillSector);
+}
+
+bool TakeSector(AtaDrive& drive, uint32_t block) {
+    const CommandRegisters& command = drive.Command();
+    const uint32_t lba = command.lba + block;
+    uint8_t data[kSectorBytes];
+    drive.GetBlockBytes(data, kSectorBytes);
+    if (!drive.WriteSector(lba, data)) {
+        drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block));
+        drive.SetFailure(kErrorAbrt, kSenseAbortedCommand);
+        return false;
+    }
+    drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block - 1));
+    return true;
+}
+
+void WriteSectors(AtaDrive& drive) {
+    const CommandRegisters& command = drive.Command();
+    if (!InRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    const uint64_t first = drive.Timing().Access(command.lba, command.count) +
+                           drive.Timing().Sector(command.lba);
+    drive.BeginDataOut(command.count, first, drive.Timing().Sector(command.lba), TakeSector);
+}
+
+// --- READ LONG / WRITE LONG: one sector with its four check bytes, each in
+// the low byte of one more word.  READ LONG returns the sector as stored,
+// readable or not.
+
+bool FillLong(AtaDrive& drive, uint32_t) {
+    const uint32_t lba = drive.Command().lba;
+    uint8_t data[kSectorBytes];
+    drive.ReadSector(lba, data);
+    drive.PutBlockBytes(data, kSectorBytes);
+    // An unreadable sector's check bytes do not match its data.
+    std::array<uint8_t, kEccBytes> ecc = EccOf(data);
+    if (!drive.Readable(lba)) {
+        const auto* stored = drive.StoredCheckBytes(lba);
+        ecc = stored != nullptr ? *stored : std::array<uint8_t, kEccBytes>{
+                                                static_cast<uint8_t>(~ecc[0]), ecc[1], ecc[2], ecc[3]};
+    }
+    for (uint32_t i = 0; i < kEccBytes; ++i) drive.Words()[kSectorWords + i] = ecc[i];
+    drive.SetAddressRegisters(lba, 0);
+    return true;
+}
+
+void ReadLong(AtaDrive& drive) {
+    if (!InRange(drive, 1) || MediaFaultTook(drive, 1)) return;
+    drive.BeginDataIn(drive.Timing().MediaCommand(drive.Command().lba, 1), 1, 0, FillLong,
+                      kSectorWords + kEccBytes);
+}
+
+bool TakeLong(AtaDrive& drive, uint32_t) {
+    const uint32_t lba = drive.Command().lba;
+    uint8_t data[kSectorBytes];
+    drive.GetBlockBytes(data, kSectorBytes);
+    std::array<uint8_t, kEccBytes> ecc;
+    for (uint32_t i = 0; i < kEccBytes; ++i) {
+        ecc[i] = static_cast<uint8_t>(drive.Words()[kSectorWords + i]);
+    }
+    if (!drive.WriteSector(lba, data)) {
+        drive.SetAddressRegisters(lba, 1);
+        drive.SetFailure(kErrorAbrt, kSenseAbortedCommand);
+        return false;
+    }
+    if (ecc != EccOf(data)) drive.MarkUnreadable(lba, ecc);
+    drive.SetAddressRegisters(lba, 0);
+    return true;
+}
+
+void WriteLong(AtaDrive& drive) {
+    if (!InRange(drive, 1) || MediaFaultTook(drive, 1)) return;
+    drive.BeginDataOut(1, drive.Timing().MediaCommand(drive.Command().lba, 1), 0, TakeLong,
+                       kSectorWords + kEccBytes);
+}
+
+// --- SEEK
+
+void Seek(AtaDrive& drive) {
+    const CommandRegisters& command = drive.Command();
+    drive.SetMediaRange(command.lba, 1);
+    if (drive.FaultApplies(Fault::SeekAborted)) {
+        drive.Fail(drive.Timing().Overhead(), kErrorAbrt, kSenseAbortedCommand);
+        return;
+    }
+    if (drive.FaultApplies(Fault::SeekIdnf)) {
+        drive.Fail(drive.Timing().Seek(command.lba), kErrorIdnf, kSensePositioningError);
+        return;
+    }
+    if (!InRange(drive, 1)) return;
+    drive.Complete(drive.Timing().Seek(command.lba));
+}
+
+// --- READ BUFFER / WRITE BUFFER: the drive's 512-byte sector buffer.
+
+constexpr size_t kCorruptedBufferByte = 255;
+constexpr uint8_t kCorruptedBufferBit = 0x10;
+
+bool FillFromBuffer(AtaDrive& drive, uint32_t) {
+    std::array<uint8_t, kSectorBytes> data = drive.Buffer();
+    if (drive.HasFault(Fault::BufferCorrupt)) data[kCorruptedBufferByte] ^= kCorruptedBufferBit;
+    drive.PutBlockBytes(data.data(), kSectorBytes);
+    return true;
+}
+
+void ReadBuffer(AtaDrive& drive) { drive.BeginDataIn(drive.Timing().Overhead(), 1, 0, FillFromBuffer); }
+
+bool TakeIntoBuffer(AtaDrive& drive, uint32_t) {
+    drive.GetBlockBytes(drive.Buffer().data(), kSectorBytes);
+    return true;
+}
+
+void WriteBuffer(AtaDrive& drive) { drive.BeginDataOut(1, drive.Timing().Overhead(), 0, TakeIntoBuffer); }
+
+// --- SET FEATURES
+
+void SetFeatures(AtaDrive& drive) {
+    IdentifySettings& settings = drive.Settings();
+    switch (drive.Command().features) {
+        case kFeatureEnableWriteCache: settings.writeCacheEnabled = true; break;
+        case kFeatureDisableWriteCache: settings.writeCacheEnabled = false; break;
+        case kFeatureEnableLookAhead: settings.lookAheadEnabled = true; break;
+        case kFeatureDisableLookAhead: settings.lookAheadEnabled = false; break;
+        case kFeatureSetTransferMode: break;
+        default: drive.Abort(); return;
+    }
+    drive.Complete(drive.Timing().Overhead());
+}
+
+// --- SMART
+
+bool FillSmartData(AtaDrive& drive, uint32_t) {
+    uint8_t data[kSectorBytes];
+    BuildSmartData(drive.Config().smart, data);
+    drive.PutBlockBytes(data, kSectorBytes);
+    return true;
+}
+
+bool FillSmartThresholds(AtaDrive& drive, uint32_t) {
+    uint8_t data[kSectorBytes];
+    BuildSmartThresholds(drive.Config().smart, data);
+    drive.PutBlockBytes(data, kSectorBytes);
+    return true;
+}
+
+void Smart(AtaDrive& drive) {
+    const CommandRegisters& command = drive.Command();
+    const bool signature =
+        command.lbaMid == kSmartSignatureMid && command.lbaHigh == kSmartSignatureHigh;
+    if (!drive.Config().smart.supported || !signature) {
+        drive.Abort();
+        return;
+    }
+    IdentifySettings& settings = drive.Settings();
+    const uint64_t overhead = drive.Timing().Overhead();
+    switch (command.features) {
+        case kSmartEnable:
+            settings.smartEnabled = true;
+            drive.Complete(overhead);
+            return;
+        case kSmartDisable:
+            settings.smartEnabled = false;
+            drive.Complete(overhead);
+            return;
+        default:
+            break;
+    }
+    if (!settings.smartEnabled) {
+        drive.Abort();
+        return;
+    }
+    switch (command.features) {
+        case kSmartReturnStatus:
+            if (drive.Config().smart.thresholdExceeded) {
+                drive.SetLbaMidHigh(kSmartExceededMid, kSmartExceededHigh);
+            }
+            drive.Complete(overhead);
+            return;
+        case kSmartReadData:
+            drive.BeginDataIn(overhead, 1, 0, FillSmartData);
+            return;
+        case kSmartReadThresholds:
+            drive.BeginDataIn(overhead, 1, 0, FillSmartThresholds);
+            return;
+        default:
+            drive.Abort();
+            return;
+    }
+}
+
+void FlushCache(AtaDrive& drive) { drive.Complete(drive.Timing().Overhead()); }
+
+}  // namespace
+
+void RegisterStandardCommands(CommandTable& table) {
+    const CommandEntry entries[] = {
+        {kCmdReadSectors, ReadSectors, 0},
+        {kCmdReadSectorsNoRetry, ReadSectors, 0},
+        {kCmdReadLong, ReadLong, 0},
+        {kCmdReadLongNoRetry, ReadLong, 0},
+        {kCmdWriteSectors, WriteSectors, 0},
+        {kCmdWriteSectorsNoRetry, WriteSectors, 0},
+        {kCmdWriteLong, WriteLong, 0},
+        {kCmdWriteLongNoRetry, WriteLong, 0},
+        {kCmdReadVerify, ReadVerify, 0},
+        {kCmdReadVerifyNoRetry, ReadVerify, 0},
+        {kCmdSeek, Seek, 0},
+        {kCmdSmart, Smart, 0},
+        {kCmdReadBuffer, ReadBuffer, 0},
+        {kCmdFlushCache, FlushCache, 0},
+        {kCmdWriteBuffer, WriteBuffer, 0},
+        {kCmdIdentify, Identify, 0},
+        {kCmdSetFeatures, SetFeatures, 0},
+    };
+    for (const CommandEntry& entry : entries) table.Register(entry);
+}
+
+}  // namespace sim

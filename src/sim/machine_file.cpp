@@ -1,0 +1,359 @@
+#include "sim/machine_file.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "sim/clock.h"
+#include "sim/drive_faults.h"
+
+namespace sim {
+namespace {
+
+using nlohmann::json;
+
+constexpr int64_t kMaxSectors = 0x0FFFFFFF;
+constexpr int64_t kMaxMemoryBytes = 0xFFFFFFFF;
+constexpr size_t kModelChars = 40;
+constexpr size_t kSerialChars = 20;
+constexpr size_t kFirmwareChars = 8;
+constexpr size_t kSmartEntries = 30;
+
+// Reads one JSON object's fields into the config; the first problem is kept
+// as "<field path>: <message>" and every later read is skipped.
+class Reader {
+public:
+    bool Failed() const { return !problem_.empty(); }
+    const std::string& Problem() const { return problem_; }
+
+    void Fail(const std::string& field, const std::string& message) {
+        if (!Failed()) problem_ = field + ": " + message;
+    }
+
+    // Every field of `object` must be one of `known`.
+    bool OnlyKnown(const json& object, const std::string& where, std::initializer_list<const char*> known) {
+        if (!object.is_object()) {
+            Fail(where.empty() ? "(top level)" : where, "must be an object");
+            return false;
+        }
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            bool found = false;
+            for (const char* name : known) found = found || it.key() == name;
+            if (!found) Fail(Join(where, it.key()), "unknown field");
+        }
+        return !Failed();
+    }
+
+    static std::string Join(const std::string& where, const std::string& key) {
+        return where.empty() ? key : where + "." + key;
+    }
+
+    bool Integer(const json& value, const std::string& field, int64_t low, int64_t high, int64_t* out) {
+        const bool whole = value.is_number_integer() || value.is_number_unsigned();
+        if (!whole || value.get<int64_t>() < low || value.get<int64_t>() > high) {
+            Fail(field, "must be a number from " + std::to_string(low) + " to " + std::to_string(high));
+            return false;
+        }
+        *out = value.get<int64_t>();
+        return true;
+    }
+
+    bool Boolean(const json& value, const std::string& field, bool* out) {
+        if (!value.is_boolean()) {
+            Fail(field, "must be true or false");
+            return false;
+        }
+        *out = value.get<bool>();
+        return true;
+    }
+
+    bool Text(const json& value, const std::string& field, size_t maxLength, std::string* out) {
+        if (!value.is_string()) {
+            Fail(field, "must be a string");
+            return false;
+        }
+        std::string text = value.get<std::string>();
+        for (char c : text) {
+            if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) {
+                Fail(field, "must hold printable ASCII characters only");
+                return false;
+            }
+        }
+        if (maxLength > 0 && text.size() > maxLength) {
+            Fail(field, "must be at most " + std::to_string(maxLength) + " characters long");
+            return false;
+        }
+        *out = std::move(text);
+        return true;
+    }
+
+    bool Path(const json& value, const std::string& field, std::string* out) {
+        if (!value.is_string() || value.get<std::string>().empty()) {
+            Fail(field, "must be a file name");
+            return false;
+        }
+        *out = value.get<std::string>();
+        return true;
+    }
+
+    // An array of rows of integers, each row `width` long with per-column limits.
+    bool Rows(const json& value, const std::string& field, size_t maxRows,
+              const std::vector<std::pair<int64_t, int64_t>>& columns,
+              std::vector<std::vector<int>>* out) {
+        if (!value.is_array() || value.size() > maxRows) {
+            Fail(field, "must be an array of at most " + std::to_string(maxRows) + " rows");
+            return false;
+        }
+        out->clear();
+        for (size_t i = 0; i < value.size(); ++i) {
+            const std::string rowField = field + "[" + std::to_string(i) + "]";
+            if (!value[i].is_array() || value[i].size() != columns.size()) {
+                Fail(rowField, "must be an array of " + std::to_string(columns.size()) + " numbers");
+                return false;
+            }
+            std::vector<int> row;
+            for (size_t c = 0; c < columns.size(); ++c) {
+                int64_t number = 0;
+                if (!Integer(value[i][c], rowField + "[" + std::to_string(c) + "]", columns[c].first,
+                             columns[c].second, &number)) {
+                    return false;
+                }
+                row.push_back(static_cast<int>(number));
+            }
+            out->push_back(std::move(row));
+        }
+        return true;
+    }
+
+private:
+    std::string problem_;
+};
+
+const std::vector<std::pair<int64_t, int64_t>> kByte3 = {{0, 255}, {0, 255}, {0, 255}};
+
+void ReadSmart(Reader& r, const json& object, const std::string& where, SmartConfig* smart) {
+    if (!r.OnlyKnown(object, where, {"supported", "thresholdExceeded", "attributes", "thresholds"})) return;
+    if (object.contains("supported")) r.Boolean(object["supported"], where + ".supported", &smart->supported);
+    if (object.contains("thresholdExceeded")) {
+        r.Boolean(object["thresholdExceeded"], where + ".thresholdExceeded", &smart->thresholdExceeded);
+    }
+    if (object.contains("attributes")) {
+        r.Rows(object["attributes"], where + ".attributes", kSmartEntries,
+               {{1, 255}, {0, 0xFFFF}, {0, 255}, {0, 255}}, &smart->attributes);
+    }
+    if (object.contains("thresholds")) {
+        r.Rows(object["thresholds"], where + ".thresholds", kSmartEntries, {{1, 255}, {0, 255}},
+               &smart->thresholds);
+    }
+}
+
+void ReadFaults(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
+    if (drive.contains("faults")) {
+        const json& faults = drive["faults"];
+        if (!faults.is_array()) r.Fail(where + ".faults", "must be an array of fault names");
+        for (size_t i = 0; !r.Failed() && i < faults.size(); ++i) {
+            const std::string field = where + ".faults[" + std::to_string(i) + "]";
+            Fault fault;
+            if (!faults[i].is_string() || !FaultFromName(faults[i].get<std::string>(), &fault)) {
+                r.Fail(field, "must be one of " + FaultNameList());
+            } else {
+                out->faults.push_back(faults[i].get<std::string>());
+            }
+        }
+    }
+    if (!drive.contains("faultLbas") || r.Failed()) return;
+    const json& lbas = drive["faultLbas"];
+    if (!lbas.is_object()) r.Fail(where + ".faultLbas", "must be an object of fault name: LBA");
+    for (auto it = lbas.begin(); !r.Failed() && it != lbas.end(); ++it) {
+        const std::string field = where + ".faultLbas." + it.key();
+        bool listed = false;
+        for (const std::string& name : out->faults) listed = listed || name == it.key();
+        int64_t lba = 0;
+        if (!listed) {
+            r.Fail(field, "names no fault listed in faults");
+        } else if (r.Integer(it.value(), field, 0, static_cast<int64_t>(out->sectors) - 1, &lba)) {
+            out->faultLbas[it.key()] = static_cast<uint32_t>(lba);
+        }
+    }
+}
+
+void ReadVendor(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
+    int64_t number = 0;
+    if (drive.contains("family") && r.Integer(drive["family"], where + ".family", 0, 0xFFFF, &number)) {
+        out->family = static_cast<uint16_t>(number);
+    }
+    if (drive.contains("guard")) {
+        const json& guard = drive["guard"];
+        if (!guard.is_array() || guard.size() != 5) r.Fail(where + ".guard", "must be an array of 5 bytes");
+        for (size_t i = 0; !r.Failed() && i < guard.size(); ++i) {
+            if (r.Integer(guard[i], where + ".guard[" + std::to_string(i) + "]", 0, 255, &number)) {
+                out->guard.push_back(static_cast<uint8_t>(number));
+            }
+        }
+    }
+    if (drive.contains("errorLists")) {
+        const json& lists = drive["errorLists"];
+        const std::string field = where + ".errorLists";
+        if (r.OnlyKnown(lists, field, {"list31", "list32"})) {
+            for (const char* name : {"list31", "list32"}) {
+                if (!lists.contains(name)) continue;
+                r.Rows(lists[name], field + "." + name, 255, kByte3, &out->errorLists[name]);
+            }
+        }
+    }
+    if (drive.contains("logArea")) r.Path(drive["logArea"], where + ".logArea", &out->logArea);
+}
+
+void ReadMediaRate(Reader& r, const json& value, const std::string& field, DriveConfig* out) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number() ||
+        value[0].get<double>() < 1.0 || value[1].get<double>() < 1.0 ||
+        value[0].get<double>() > 10000.0 || value[1].get<double>() > 10000.0) {
+        r.Fail(field, "must be [outer, inner] in MB/s, each from 1 to 10000");
+        return;
+    }
+    out->outerRateMBps = value[0].get<double>();
+    out->innerRateMBps = value[1].get<double>();
+}
+
+void ReadDrive(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
+    if (!r.OnlyKnown(drive, where,
+                     {"position", "model", "serial", "firmware", "sectors", "variantByte",
+                      "badSectors", "smart", "image", "faults", "faultLbas", "mediaRate", "family",
+                      "guard", "errorLists", "logArea"})) {
+        return;
+    }
+    int64_t number = 0;
+    if (!drive.contains("position")) r.Fail(where + ".position", "is missing");
+    if (!drive.contains("sectors")) r.Fail(where + ".sectors", "is missing");
+    if (r.Failed()) return;
+    if (r.Integer(drive["position"], where + ".position", 0, 3, &number)) out->position = static_cast<int>(number);
+    if (r.Integer(drive["sectors"], where + ".sectors", 1, kMaxSectors, &number)) {
+        out->sectors = static_cast<uint32_t>(number);
+    }
+    if (drive.contains("model")) r.Text(drive["model"], where + ".model", kModelChars, &out->model);
+    if (drive.contains("serial")) r.Text(drive["serial"], where + ".serial", kSerialChars, &out->serial);
+    if (drive.contains("firmware")) {
+        r.Text(drive["firmware"], where + ".firmware", kFirmwareChars, &out->firmware);
+    }
+    if (drive.contains("variantByte") && r.Integer(drive["variantByte"], where + ".variantByte", 0, 255, &number)) {
+        out->variantByte = static_cast<uint8_t>(number);
+    }
+    if (drive.contains("badSectors") && !r.Failed()) {
+        const json& bad = drive["badSectors"];
+        if (!bad.is_array()) r.Fail(where + ".badSectors", "must be an array of LBAs");
+        for (size_t i = 0; !r.Failed() && i < bad.size(); ++i) {
+            if (r.Integer(bad[i], where + ".badSectors[" + std::to_string(i) + "]", 0,
+                          static_cast<int64_t>(out->sectors) - 1, &number)) {
+                out->badSectors.push_back(static_cast<uint32_t>(number));
+            }
+        }
+    }
+    if (drive.contains("smart") && !r.Failed()) ReadSmart(r, drive["smart"], where + ".smart", &out->smart);
+    if (drive.contains("image") && !r.Failed()) r.Path(drive["image"], where + ".image", &out->image);
+    if (drive.contains("mediaRate") && !r.Failed()) ReadMediaRate(r, drive["mediaRate"], where + ".mediaRate", out);
+    if (!r.Failed()) ReadFaults(r, drive, where, out);
+    if (!r.Failed()) ReadVendor(r, drive, where, out);
+}
+
+void ReadDosVersion(Reader& r, const json& value, MachineConfig* out) {
+    // "M.mm": the major version and the two-digit minor version DOS reports.
+    const std::string text = value.is_string() ? value.get<std::string>() : "";
+    const size_t dot = text.find('.');
+    const bool shaped = dot != std::string::npos && dot >= 1 && dot <= 2 && text.size() == dot + 3 &&
+                        text.find_first_not_of("0123456789.") == std::string::npos &&
+                        text.find('.', dot + 1) == std::string::npos;
+    if (!shaped) {
+        r.Fail("dosVersion", "must be a version such as \"6.20\"");
+        return;
+    }
+    out->dosMajor = static_cast<uint8_t>(std::stoi(text.substr(0, dot)));
+    out->dosMinor = static_cast<uint8_t>(std::stoi(text.substr(dot + 1)));
+}
+
+void ReadTop(Reader& r, const json& top, MachineConfig* out) {
+    if (!r.OnlyKnown(top, "", {"realTime", "startTime", "windows", "videoMode", "dosVersion",
+                               "memoryBytes", "drives"})) {
+        return;
+    }
+    int64_t number = 0;
+    if (top.contains("realTime")) r.Boolean(top["realTime"], "realTime", &out->realTime);
+    if (top.contains("startTime")) {
+        int64_t day = 0;
+        uint64_t second = 0;
+        if (!top["startTime"].is_string() ||
+            !Clock::ParseStartTime(top["startTime"].get<std::string>(), &day, &second)) {
+            r.Fail("startTime", "must be a date and time \"YYYY-MM-DD HH:MM:SS\" from 1980 to 2099");
+        } else {
+            out->startTime = top["startTime"].get<std::string>();
+        }
+    }
+    if (top.contains("windows")) r.Boolean(top["windows"], "windows", &out->windows);
+    if (top.contains("videoMode") && r.Integer(top["videoMode"], "videoMode", 0, 255, &number)) {
+        out->videoMode = static_cast<uint8_t>(number);
+    }
+    if (top.contains("dosVersion") && !r.Failed()) ReadDosVersion(r, top["dosVersion"], out);
+    if (top.contains("memoryBytes") && r.Integer(top["memoryBytes"], "memoryBytes", 0, kMaxMemoryBytes, &number)) {
+        out->memoryBytes = static_cast<uint64_t>(number);
+    }
+    if (!top.contains("drives") || r.Failed()) return;
+    const json& drives = top["drives"];
+    if (!drives.is_array() || drives.size() > 4) {
+        r.Fail("drives", "must be an array of at most 4 drives");
+        return;
+    }
+    std::map<int, size_t> taken;
+    for (size_t i = 0; !r.Failed() && i < drives.size(); ++i) {
+        const std::string where = "drives[" + std::to_string(i) + "]";
+        DriveConfig drive;
+        ReadDrive(r, drives[i], where, &drive);
+        if (r.Failed()) break;
+        auto found = taken.find(drive.position);
+        if (found != taken.end()) {
+            r.Fail(where + ".position", "position " + std::to_string(drive.position) +
+                                            " is already taken by drives[" +
+                                            std::to_string(found->second) + "]");
+            break;
+        }
+        taken[drive.position] = i;
+        out->drives.push_back(std::move(drive));
+    }
+}
+
+}  // namespace
+
+bool ParseMachineText(const std::string& text, const std::string& name, MachineConfig* out,
+                      std::string* error) {
+    json top;
+    try {
+        top = json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        const size_t tag = what.find("] ");
+        if (tag != std::string::npos) what = what.substr(tag + 2);
+        *error = name + ": not valid JSON: " + what;
+        return false;
+    }
+    MachineConfig config;
+    Reader reader;
+    ReadTop(reader, top, &config);
+    if (reader.Failed()) {
+        *error = name + ": " + reader.Problem();
+        return false;
+    }
+    *out = std::move(config);
+    return true;
+}
+
+bool LoadMachineFile(const std::string& path, MachineConfig* out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParseMachineText(text.str(), path, out, error);
+}
+
+}  // namespace sim

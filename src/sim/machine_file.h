@@ -1,0 +1,28 @@
+// The machine description loader: a JSON file into a MachineConfig.
+//
+// Top level: realTime, startTime ("YYYY-MM-DD HH:MM:SS"), windows, videoMode,
+// dosVersion ("6.20"), memoryBytes, drives.  Per drive: position (0-3,
+// required), sectors (1 to 268435455, required), model, serial, firmware,
+// variantByte, badSectors, smart {supported, thresholdExceeded, attributes
+// [[id, flags, current, worst], ...], thresholds [[id, threshold], ...]},
+// image, faults (names of drive_faults.h), faultLbas {fault name: LBA},
+// mediaRate [outer MB/s, inner MB/s], family, guard [five bytes],
+// errorLists {list31: [[senseKey, asc, ascq], ...], list32: [...]}, logArea.
+//
+// A bad file gives one line naming the file and the field; unknown fields
+// are errors.  Loading touches no file but the one read.
+#pragma once
+
+#include <string>
+
+#include "sim/machine_config.h"
+
+namespace sim {
+
+bool LoadMachineFile(const std::string& path, MachineConfig* out, std::string* error);
+
+// The same for a text already read; `name` stands for the file in messages.
+bool ParseMachineText(const std::string& text, const std::string& name, MachineConfig* out,
+                      std::string* error);
+
+}  // namespace sim

@@ -1,0 +1,151 @@
+// Each injected fault, seen through the ports as a host driver sees it.
+#include <gtest/gtest.h>
+
+#include "port_helpers.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+using namespace simtest;
+
+constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
+constexpr uint8_t kReadyErr = kReady | kStatusErr;
+
+class DriveFaultTest : public test::SimFixture {
+protected:
+    sim::Machine& BootWith(std::vector<std::string> faults, std::map<std::string, uint32_t> lbas = {}) {
+        sim::DriveConfig drive = Drive(0);
+        drive.faults = std::move(faults);
+        drive.faultLbas = std::move(lbas);
+        return Boot(MachineWith({drive}));
+    }
+    uint64_t Now() { return machine().GetClock().Now(); }
+};
+
+TEST_F(DriveFaultTest, BusyForeverStaysBusyThroughResetAndPollsCostMilliseconds) {
+    BootWith({"busy-forever"});
+    EXPECT_EQ(In(0, kRegStatus), kStatusBsy);
+    platform::OutByte(kPrimaryControl, kControlSrst);
+    platform::OutByte(kPrimaryControl, 0);
+    const uint64_t start = Now();
+    EXPECT_FALSE(WaitNotBusy(0, 3000));
+    const uint64_t elapsed = Now() - start;
+    EXPECT_GE(elapsed, 3 * sim::kNsPerSecond - sim::kNsPerMs) << "each poll moves the clock about 1 ms";
+    EXPECT_LE(elapsed, 3 * sim::kNsPerSecond + 10 * sim::kNsPerMs);
+    EXPECT_EQ(In(0, kRegLbaLow), kStatusBsy) << "a busy device shows status everywhere";
+}
+
+TEST_F(DriveFaultTest, NeverReadyAndDeviceFaultNeverLookReady) {
+    struct Case {
+        const char* fault;
+        uint8_t status;
+    };
+    const Case cases[] = {
+        {"never-ready", 0x00},
+        {"device-fault", kStatusDrdy | kStatusDf | kStatusDsc},
+    };
+    for (const Case& c : cases) {
+        BootWith({c.fault});
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_EQ(In(0, kRegStatus), c.status) << c.fault;
+            platform::OutByte(kPrimaryControl, kControlSrst);
+            platform::OutByte(kPrimaryControl, 0);
+            WaitNotBusy(0);
+        }
+        const uint64_t start = Now();
+        for (int i = 0; i < 100; ++i) In(0, kRegStatus);
+        EXPECT_GE(Now() - start, 100 * sim::kNsPerMs - sim::kNsPerMs) << c.fault << ": polls cost time";
+        Result r = RunNonData(0, LbaTask(kCmdReadVerify, 0, 1));
+        EXPECT_EQ(r.status, c.status | kStatusErr) << c.fault << ": a command is refused";
+        EXPECT_EQ(r.error, kErrorAbrt) << c.fault;
+    }
+}
+
+TEST_F(DriveFaultTest, IdentifyAborted) {
+    BootWith({"identify-aborted"});
+    Result r{};
+    std::vector<uint8_t> data = RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &r);
+    EXPECT_TRUE(data.empty());
+    EXPECT_EQ(r.status, kReadyErr);
+    EXPECT_EQ(r.error, kErrorAbrt);
+}
+
+TEST_F(DriveFaultTest, BufferCorruptChangesExactlyOneByte) {
+    BootWith({"buffer-corrupt"});
+    const std::vector<uint8_t> written(512, 0x00);
+    RunDataOut(0, Task{0, 1, 0, 0, 0, 0xA0, kCmdWriteBuffer}, written);
+    Result r{};
+    std::vector<uint8_t> back = RunDataIn(0, Task{0, 1, 0, 0, 0, 0xA0, kCmdReadBuffer}, 1, &r);
+    ASSERT_EQ(back.size(), 512u);
+    EXPECT_EQ(r.status, kReady) << "the command itself succeeds";
+    int differing = 0;
+    for (size_t i = 0; i < 512; ++i) differing += back[i] != written[i];
+    EXPECT_EQ(differing, 1);
+}
+
+TEST_F(DriveFaultTest, FailingSeeks) {
+    struct Case {
+        const char* fault;
+        uint8_t error;
+    };
+    for (const Case& c : {Case{"seek-aborted", kErrorAbrt}, Case{"seek-idnf", kErrorIdnf}}) {
+        BootWith({c.fault}, {{c.fault, 5000}});
+        EXPECT_EQ(RunNonData(0, LbaTask(kCmdSeek, 4999, 0)).status, kReady) << c.fault << ": other LBAs";
+        Result r = RunNonData(0, LbaTask(kCmdSeek, 5000, 0));
+        EXPECT_EQ(r.status, kReadyErr) << c.fault;
+        EXPECT_EQ(r.error, c.error) << c.fault;
+    }
+}
+
+TEST_F(DriveFaultTest, DrqKeptAfterTheLastBlock) {
+    BootWith({"drq-kept"});
+    Issue(0, LbaTask(kCmdReadSectors, 10, 2));
+    for (int block = 0; block < 2; ++block) {
+        ASSERT_TRUE(WaitNotBusy(0));
+        ASSERT_TRUE(AltStatus(0) & kStatusDrq);
+        ReadBlock(0);
+    }
+    EXPECT_EQ(AltStatus(0), kReady | kStatusDrq) << "all data arrived, DRQ still set";
+    EXPECT_EQ(In(0, kRegStatus), kReady | kStatusDrq);
+    EXPECT_EQ(RunNonData(0, LbaTask(kCmdReadVerify, 0, 1)).status, kReady) << "the next command clears it";
+}
+
+TEST_F(DriveFaultTest, DrqDroppedEndsAfterTheFirstBlockWithoutError) {
+    BootWith({"drq-dropped"});
+    Result r{};
+    std::vector<uint8_t> data = RunDataIn(0, LbaTask(kCmdReadSectors, 10, 4), 4, &r);
+    EXPECT_EQ(data.size(), 512u);
+    EXPECT_EQ(r.status, kReady);
+    EXPECT_EQ(r.error, 0);
+}
+
+TEST_F(DriveFaultTest, ErrMidPhaseFailsTheSecondBlockWithItsLba) {
+    BootWith({"err-mid-phase"});
+    Result r{};
+    std::vector<uint8_t> data = RunDataIn(0, LbaTask(kCmdReadSectors, 0x300, 4), 4, &r);
+    EXPECT_EQ(data.size(), 512u);
+    EXPECT_EQ(r.status, kReadyErr);
+    EXPECT_EQ(r.error, kErrorUnc);
+    EXPECT_EQ(r.lbaLow, 0x01);
+    EXPECT_EQ(r.lbaMid, 0x03);
+}
+
+TEST_F(DriveFaultTest, FaultBoundToAnLbaSparesOtherRanges) {
+    BootWith({"drq-dropped"}, {{"drq-dropped", 1000}});
+    Result r{};
+    EXPECT_EQ(RunDataIn(0, LbaTask(kCmdReadSectors, 900, 4), 4, &r).size(), 4u * 512);
+    EXPECT_EQ(RunDataIn(0, LbaTask(kCmdReadSectors, 998, 4), 4, &r).size(), 512u);
+    Result id{};
+    EXPECT_EQ(RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &id).size(), 512u);
+}
+
+TEST_F(DriveFaultTest, FaultsOfOneDriveLeaveItsNeighbourAlone) {
+    sim::DriveConfig master = Drive(0);
+    master.faults = {"busy-forever"};
+    Boot(MachineWith({master, Drive(1)}));
+    Result r{};
+    EXPECT_EQ(RunDataIn(1, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &r).size(), 512u);
+    EXPECT_EQ(r.status, kReady);
+}
+
+}  // namespace

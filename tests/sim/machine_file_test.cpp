@@ -1,0 +1,162 @@
+// The machine file loader: a good file, the demo, and one clear line for
+// each kind of mistake.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sim/demo_machine.h"
+#include "sim/machine_file.h"
+
+namespace {
+
+std::string Load(const std::string& text, sim::MachineConfig* config) {
+    std::string error;
+    if (!sim::ParseMachineText(text, "m.json", config, &error)) return error;
+    return "";
+}
+
+TEST(MachineFileTest, ReadsEveryField) {
+    const char* text = R"({
+      "realTime": true, "startTime": "2027-02-28 23:59:50", "windows": true, "videoMode": 7,
+      "dosVersion": "6.20", "memoryBytes": 300000,
+      "drives": [{
+        "position": 3, "model": "ZORVALE KRS6857EW", "serial": "S1", "firmware": "F1",
+        "sectors": 268435455, "variantByte": 48, "badSectors": [5, 7],
+        "smart": {"supported": false, "thresholdExceeded": true,
+                  "attributes": [[1, 11, 100, 90]], "thresholds": [[1, 50]]},
+        "image": "d3.img", "faults": ["seek-idnf", "drq-kept"], "faultLbas": {"seek-idnf": 99},
+        "mediaRate": [80, 40], "family": 3155, "guard": [1, 2, 3, 4, 5],
+        "errorLists": {"list31": [[4, 3, 128]], "list32": []}, "logArea": "d3.log"
+      }]})";
+    sim::MachineConfig config;
+    ASSERT_EQ(Load(text, &config), "");
+    EXPECT_TRUE(config.realTime);
+    EXPECT_EQ(config.startTime, "2027-02-28 23:59:50");
+    EXPECT_TRUE(config.windows);
+    EXPECT_EQ(config.videoMode, 7);
+    EXPECT_EQ(config.dosMajor, 6);
+    EXPECT_EQ(config.dosMinor, 20);
+    EXPECT_EQ(config.memoryBytes, 300000u);
+    ASSERT_EQ(config.drives.size(), 1u);
+    const sim::DriveConfig& d = config.drives[0];
+    EXPECT_EQ(d.position, 3);
+    EXPECT_EQ(d.model, "ZORVALE KRS6857EW");
+    EXPECT_EQ(d.sectors, 268435455u);
+    EXPECT_EQ(d.variantByte, 48);
+    EXPECT_EQ(d.badSectors, (std::vector<uint32_t>{5, 7}));
+    EXPECT_FALSE(d.smart.supported);
+    EXPECT_TRUE(d.smart.thresholdExceeded);
+    EXPECT_EQ(d.smart.attributes, (std::vector<std::vector<int>>{{1, 11, 100, 90}}));
+    EXPECT_EQ(d.smart.thresholds, (std::vector<std::vector<int>>{{1, 50}}));
+    EXPECT_EQ(d.image, "d3.img");
+    EXPECT_EQ(d.faults, (std::vector<std::string>{"seek-idnf", "drq-kept"}));
+    EXPECT_EQ(d.faultLbas.at("seek-idnf"), 99u);
+    EXPECT_EQ(d.outerRateMBps, 80.0);
+    EXPECT_EQ(d.innerRateMBps, 40.0);
+    EXPECT_EQ(d.family, 3155);
+    EXPECT_EQ(d.guard, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(d.errorLists.at("list31"), (std::vector<std::vector<int>>{{4, 3, 128}}));
+    EXPECT_TRUE(d.errorLists.at("list32").empty());
+    EXPECT_EQ(d.logArea, "d3.log");
+}
+
+struct BadCase {
+    const char* text;
+    const char* error;
+};
+
+TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
+    const BadCase cases[] = {
+        {R"({"drives": [{"position": 0, "sectors": 268435456}]})",
+         "m.json: drives[0].sectors: must be a number from 1 to 268435455"},
+        {R"({"drives": [{"position": 0, "sectors": 0}]})",
+         "m.json: drives[0].sectors: must be a number from 1 to 268435455"},
+        {R"({"drives": [{"position": 0, "sectors": "many"}]})",
+         "m.json: drives[0].sectors: must be a number from 1 to 268435455"},
+        {R"({"drives": [{"position": 0, "sectors": 12.5}]})",
+         "m.json: drives[0].sectors: must be a number from 1 to 268435455"},
+        {R"({"drives": [{"position": 0}]})", "m.json: drives[0].sectors: is missing"},
+        {R"({"drives": [{"position": 4, "sectors": 10}]})",
+         "m.json: drives[0].position: must be a number from 0 to 3"},
+        {R"({"drives": [{"position": 1, "sectors": 10}, {"position": 1, "sectors": 10}]})",
+         "m.json: drives[1].position: position 1 is already taken by drives[0]"},
+        {R"({"drives": [{"position": 0, "sectros": 10}]})", "m.json: drives[0].sectros: unknown field"},
+        {R"({"realtime": true})", "m.json: realtime: unknown field"},
+        {R"({"startTime": "2026-02-30 10:00:00"})",
+         "m.json: startTime: must be a date and time \"YYYY-MM-DD HH:MM:SS\" from 1980 to 2099"},
+        {R"({"dosVersion": "6.2"})", "m.json: dosVersion: must be a version such as \"6.20\""},
+        {R"({"videoMode": 256})", "m.json: videoMode: must be a number from 0 to 255"},
+        {R"({"windows": 1})", "m.json: windows: must be true or false"},
+        {R"({"drives": {}})", "m.json: drives: must be an array of at most 4 drives"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "model": "ZORVALE 0123456789012345678901234567890123"}]})",
+         "m.json: drives[0].model: must be at most 40 characters long"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "badSectors": [10]}]})",
+         "m.json: drives[0].badSectors[0]: must be a number from 0 to 9"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "smart": {"attributes": [[1, 2, 3]]}}]})",
+         "m.json: drives[0].smart.attributes[0]: must be an array of 4 numbers"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "smart": {"enabled": true}}]})",
+         "m.json: drives[0].smart.enabled: unknown field"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": ["busy"]}]})",
+         "m.json: drives[0].faults[0]: must be one of busy-forever, never-ready, device-fault, "
+         "identify-aborted, buffer-corrupt, seek-aborted, seek-idnf, drq-kept, drq-dropped, "
+         "err-mid-phase, guard-refused, sense-aborted, error-list-aborted, log-write-refused, "
+         "log-readback-corrupt, hardware-error, command-timeout"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faultLbas": {"seek-idnf": 3}}]})",
+         "m.json: drives[0].faultLbas.seek-idnf: names no fault listed in faults"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "guard": [1, 2, 3]}]})",
+         "m.json: drives[0].guard: must be an array of 5 bytes"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "errorLists": {"list33": []}}]})",
+         "m.json: drives[0].errorLists.list33: unknown field"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "errorLists": {"list31": [[4, 3, 300]]}}]})",
+         "m.json: drives[0].errorLists.list31[0][2]: must be a number from 0 to 255"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "mediaRate": [0, 50]}]})",
+         "m.json: drives[0].mediaRate: must be [outer, inner] in MB/s, each from 1 to 10000"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "image": ""}]})",
+         "m.json: drives[0].image: must be a file name"},
+        {R"([1, 2])", "m.json: (top level): must be an object"},
+    };
+    for (const BadCase& c : cases) {
+        sim::MachineConfig config;
+        EXPECT_EQ(Load(c.text, &config), c.error) << c.text;
+    }
+}
+
+TEST(MachineFileTest, SyntaxErrorsAndMissingFilesNameTheFile) {
+    sim::MachineConfig config;
+    const std::string error = Load("{\"drives\": [", &config);
+    EXPECT_EQ(error.rfind("m.json: not valid JSON: ", 0), 0u) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    std::string missing;
+    EXPECT_FALSE(sim::LoadMachineFile("/nonexistent/x.json", &config, &missing));
+    EXPECT_EQ(missing, "/nonexistent/x.json: cannot be read");
+}
+
+TEST(MachineFileTest, LoadingCreatesNoImageFile) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "talq_loader_test";
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path image = dir / "never.img";
+    std::filesystem::remove(image);
+    const std::filesystem::path file = dir / "m.json";
+    std::ofstream(file) << R"({"drives": [{"position": 0, "sectors": 100, "image": ")" << image.string()
+                        << R"(", "logArea": ")" << (dir / "never.log").string() << R"("}]})";
+    sim::MachineConfig config;
+    std::string error;
+    ASSERT_TRUE(sim::LoadMachineFile(file.string(), &config, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(image));
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.log"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(MachineFileTest, DemoFileMatchesTheBuiltInDemoAndSamplesLoad) {
+    sim::MachineConfig config;
+    std::string error;
+    ASSERT_TRUE(sim::LoadMachineFile(TALQ_SOURCE_DIR "/machines/demo.json", &config, &error)) << error;
+    EXPECT_TRUE(config == sim::DemoMachine());
+    for (const auto& entry : std::filesystem::directory_iterator(TALQ_SOURCE_DIR "/machines")) {
+        sim::MachineConfig sample;
+        EXPECT_TRUE(sim::LoadMachineFile(entry.path().string(), &sample, &error)) << error;
+    }
+}
+
+}  // namespace
