@@ -111,7 +111,9 @@ TEST_P(ParseModel, GivesTheFamilyOfTheFirstMatchingRow) {
     app->familyCode = 1234;  // what an earlier drive left
     app->ParseIdentifyData();
     EXPECT_EQ(app->notSupported, c.notSupported);
-    if (c.family != kNoRow) EXPECT_EQ(app->familyCode, c.family);
+    if (c.family != kNoRow) {
+        EXPECT_EQ(app->familyCode, c.family);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
