@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "app/drive_record.h"
+#include "app/drive_rows.h"
 #include "drive/drv_info.h"
 #include "drive/ident.h"
 #include "drive/smart.h"
@@ -64,6 +65,55 @@ public:
     bool PollAbortKey();
 
     // --- Discovery and configuration screen ---
+
+    // The two counters of the identification pass.
+    struct DriveCounts {
+        uint8_t ownBrand;  // ZORVALE drives, supported or not (classes 0 and 3)
+        uint8_t other;     // drives of other suppliers (class 1)
+    };
+
+    // The configuration list's row texts, one per position, kept for the
+    // whole run (drive_rows.h builds them).
+    char driveRows[kDrivePositions][rows::kRowTextSize];
+
+    // The identification pass over the four positions with its progress
+    // window; fills the records and rows and returns the counters.
+    DriveCounts DiscoverDrives();
+    // Every row back to its "None" text.
+    void ResetDriveRows();
+    // One position of the pass: discards one waiting key, clears the
+    // record's model, tested and logCount, resets the channel (when asked),
+    // identifies the drive and classifies it.
+    void ProbePosition(int position, bool resetFirst, DriveCounts* counts);
+    // driveClass, the record's texts, the counters and the row of one
+    // position after its identification.
+    void ClassifyPosition(int position, bool identified, DriveCounts* counts);
+    // Ten cells of the identification bar, green on green.
+    void PaintDiscoveryBar(int position);
+    // The warning screen when no drive answered; waits for one key.
+    void ShowNoDriveWarning();
+
+    // The configuration screen: the chosen position 0..3, or -1 for Esc.
+    int8_t SelectDrive(DriveCounts counts);
+    // The list of the four rows under the column heading, as the
+    // configuration screen shows it; ListBox's result.
+    int16_t RunDriveList();
+    // Rebuilds a tested drive's row with its status word and error code.
+    void UpdateDriveRow(int position);
+
+    // The four zero-filled drive records as one block in `records`.
+    bool AllocateDriveRecords();
+    // The out-of-memory message on a cleared screen; the caller ends the run.
+    void ShowOutOfMemory();
+    // The ERROR window for a ZORVALE model that is not supported; returns
+    // once Enter or Esc is pressed.
+    void ShowUnsupportedModelError();
+    // The ERROR box refusing a drive of another supplier or an empty position.
+    void ShowRefusal(uint8_t driveClass);
+    // The quit question over the desk: true for Yes.
+    bool ConfirmQuit();
+    // The configuration loop of the interactive flow until the user quits.
+    void RunConfigurationLoop(DriveCounts counts);
 
     // --- Test engine ---
 
