@@ -56,6 +56,7 @@ extern Constructor __init_array_end[];
     CopyCommandLine(magic, info, commandLine, sizeof commandLine);
 
     pc::serial::Init();
+    pc::InstallExceptionHandlers();
     pc::serial::Line("boot \"%s\"", commandLine);
     auto* backend = new (backendStorage) pc::PcBackend(heapArea, kHeapBytes);
     backend->Init();

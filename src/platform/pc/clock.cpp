@@ -14,6 +14,9 @@ constexpr uint64_t kClocksPerTick = 65536;  // full count: 18.2 ticks a second
 
 constexpr uint16_t kCmosIndex = 0x70;
 constexpr uint16_t kCmosData = 0x71;
+// Set in every index write: NMIs stay masked, as there is no handler worth
+// returning to.
+constexpr uint8_t kNmiDisable = 0x80;
 constexpr uint8_t kRtcSeconds = 0x00;
 constexpr uint8_t kRtcMinutes = 0x02;
 constexpr uint8_t kRtcHours = 0x04;
@@ -30,7 +33,7 @@ constexpr uint8_t kPmBit = 0x80;
 constexpr int kUpdateWaitPolls = 100000;
 
 uint8_t Cmos(uint8_t index) {
-    Outb(kCmosIndex, index);
+    Outb(kCmosIndex, kNmiDisable | index);
     return Inb(kCmosData);
 }
 

@@ -61,6 +61,9 @@ private:
     uint32_t keyWaits_ = 0;
 };
 
+// Points every processor exception at a report on COM1 and the screen.
+void InstallExceptionHandlers();
+
 // Runs the static destructors registered so far, newest first (once).
 void RunExitHandlers();
 
