@@ -218,15 +218,18 @@ class Guest:
 
     def press(self, key):
         """Sends one key when the program waits for one, then waits until it
-        has taken it.  `key` is a QEMU key name: ret, esc, spc, tab, up, f10..."""
+        has taken it.  `key` is a QEMU key name: ret, esc, spc, tab, up, f10...
+        Returns the keystroke the program read: (character code, scan code)."""
         keys_taken = len(re.findall(r"^TALQ: key ", self.serial(), re.M))
         self.command("send-key", keys=[{"type": "qcode", "data": key}], **{"hold-time": 20})
-        self.wait_serial(r"^TALQ: key ", count=keys_taken + 1)
+        taken = self.wait_serial(r"^TALQ: key ([0-9A-F]{2}) ([0-9A-F]{2})$", count=keys_taken + 1)
+        return int(taken.group(1), 16), int(taken.group(2), 16)
 
     def press_and_wait(self, key):
         """press(), then wait until the program waits for the next key."""
-        self.press(key)
+        keystroke = self.press(key)
         self.wait_for_key_wait()
+        return keystroke
 
     # --- screen and exit ----------------------------------------------------
 
@@ -239,20 +242,20 @@ class Guest:
     def exit_status(self, limit=DEFAULT_LIMIT):
         """Waits for the program to end; returns its exit status.
 
-        The guest halts with its last screen standing: that screen is kept
-        (final_screen) before a key lets the guest write the status to the
-        debug-exit port.  QEMU then ends with (status << 1) | 1, which must
-        agree with the status the guest printed; a crash (QEMU status 0)
-        can never pass for a program exit."""
+        The guest prints its last screen on COM1 (final_screen) and writes
+        the status to the debug-exit port.  QEMU then ends with
+        (status << 1) | 1, which must agree with the status the guest
+        printed; a crash (QEMU status 0) can never pass for a program exit."""
         match = self.wait_serial(r"^TALQ: exit status (\d+)$", limit)
         status = int(match.group(1))
-        self.wait_serial(r"^TALQ: halted$", limit)
-        self.final_screen = self.screen()
-        self.command("send-key", keys=[{"type": "qcode", "data": "spc"}])
         try:
             code = self.process.wait(timeout=limit)
         except subprocess.TimeoutExpired:
             raise GuestError("QEMU did not end after the exit line")
         if code != ((status << 1) | 1) & 0xFF:
             raise GuestError("QEMU ended with %d, not the code of exit status %d" % (code, status))
+        rows = re.findall(r"^TALQ: screen (\d\d) ([0-9A-F]{320})$", self.serial(), re.M)
+        if [int(number) for number, _ in rows] != list(range(1, ROWS + 1)):
+            raise GuestError("no complete final screen on COM1:\n" + self.serial())
+        self.final_screen = Screen(b"".join(bytes.fromhex(cells) for _, cells in rows))
         return status

@@ -23,6 +23,7 @@ WHITE_ON_BLUE = 0x1F
 LIGHT_GREY = 0x07
 RED_ON_GREEN = 0x24
 BLACK_ON_CYAN = 0x30
+BLACK_ON_LIGHT_GREY = 0x70
 
 
 def blank_rows(screen, rows):
@@ -53,13 +54,13 @@ class EntryRoutine(unittest.TestCase):
             self.assertEqual(screen.at(8, 8, 43), "Zorvale ATA Hard Disk Drive Diagnostic Tool")
             self.assertIn("Press Space key to continue, ESC to quit...", screen.text(25))
 
-            guest.press_and_wait("spc")
+            self.assertEqual(guest.press_and_wait("spc"), (0x20, 0x39))
             page2 = guest.screen()
             self.assertEqual(page2.at(32, 21, 5), "Agree", str(page2))
             self.assertEqual(page2.at(44, 21, 4), "Quit")
             self.assertIn("ENTER OK  TAB Toggle  ESC Quit...", page2.text(25))
 
-            guest.press("esc")
+            self.assertEqual(guest.press("esc"), (0x1B, 0x01))
             self.assertEqual(guest.exit_status(), 0)
             closing = guest.final_screen
             self.assertEqual(closing.text(1).rstrip(), CLOSING_LINES[0], str(closing))
@@ -100,7 +101,17 @@ class Discovery(unittest.TestCase):
             self.assertEqual(screen.at(13, 18, 46), "2 ZORVALE HDD(s) and 1 HDD(s) (Other Supplier)",
                              str(screen))
             self.assertEqual(screen.attribute(15, 18), RED_ON_GREEN)
+            self.assertEqual(screen.attribute(column, row), BLACK_ON_LIGHT_GREY)  # highlight
             self.assertEqual(screen.attribute(column, row + 1), BLACK_ON_CYAN)
+
+            # The grey arrows reach the program as BIOS keystrokes and move
+            # the highlight, wrapping from the first row to the last.
+            self.assertEqual(guest.press_and_wait("up"), (0x00, 0x48))
+            self.assertEqual(guest.screen().attribute(column, row + 3), BLACK_ON_LIGHT_GREY)
+            self.assertEqual(guest.press_and_wait("down"), (0x00, 0x50))
+            moved_back = guest.screen()
+            self.assertEqual(moved_back.attribute(column, row), BLACK_ON_LIGHT_GREY)
+            self.assertEqual(moved_back.attribute(column, row + 3), BLACK_ON_CYAN)
 
             guest.press_and_wait("esc")
             self.assertIsNotNone(guest.screen().find("Are you sure you want to quit?"))

@@ -119,18 +119,32 @@ void PcBackend::StandardOutput(const char* text, size_t length) {
 void* PcBackend::Allocate(size_t bytes) { return heap_.Allocate(bytes); }
 void PcBackend::Release(void* block) { heap_.Release(block); }
 
-// The machine halts with the last screen standing.  A key then ends the
-// emulator with the status, so a test reads the final screen before that;
-// on a real PC the key changes nothing.
+// The machine halts with the last screen standing.  The screen also goes to
+// COM1, row by row as hex (character, attribute pairs), so that it can be
+// read where the emulator has already ended or on a serial log of a real PC.
 void PcBackend::Exit(int status) {
     RunExitHandlers();
     serial::Line("exit status %d", status);
+    DumpScreen();
     serial::Line("halted");
-    platform::KeyStroke key;
-    while (!keyboard_.Take(&key)) {
-    }
     Outl(kDebugExitPort, static_cast<uint32_t>(status));
     HaltForever();
+}
+
+void PcBackend::DumpScreen() {
+    constexpr int kRowBytes = platform::kScreenColumns * 2;
+    const char* digits = "0123456789ABCDEF";
+    const uint8_t* cells = TextMemory();
+    for (int row = 1; row <= platform::kScreenRows; ++row) {
+        char hex[kRowBytes * 2 + 1];
+        for (int i = 0; i < kRowBytes; ++i) {
+            const uint8_t byte = cells[(row - 1) * kRowBytes + i];
+            hex[2 * i] = digits[byte >> 4];
+            hex[2 * i + 1] = digits[byte & 0x0F];
+        }
+        hex[kRowBytes * 2] = '\0';
+        serial::Line("screen %02d %s", row, hex);
+    }
 }
 
 }  // namespace pc

@@ -54,6 +54,8 @@ public:
     FixedHeap& Heap() { return heap_; }
 
 private:
+    void DumpScreen();
+
     Keyboard keyboard_;
     Clock clock_;
     FixedHeap heap_;

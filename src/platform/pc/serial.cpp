@@ -56,7 +56,7 @@ void Write(const char* text, size_t length) {
 }
 
 void Line(const char* format, ...) {
-    char text[160];
+    char text[400];  // fits a screen row in hex
     va_list args;
     va_start(args, format);
     int length = platform::FormatV(text, sizeof text, format, args);
