@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "process.h"
 
@@ -20,34 +22,56 @@ size_t LineCount(const std::string& text) {
     return lines;
 }
 
+std::string WriteFile(const std::string& name, const std::string& text) {
+    const std::string path = TempFile(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
 struct StartError {
     const char* name;
     std::map<std::string, std::string> env;
-    const char* named;  // what the one line on standard error must name
+    std::vector<std::string> named;  // what the one line on standard error must name
 };
 
 // Nothing runs: one line on standard error, status 2, nothing on standard
-// output and no screen log written.
+// output, no screen log and no drive image written.
 TEST(TalqBinary, BadInputsStopBeforeTheProgramRuns) {
     const std::string log = TempFile("talq_start_error_screens.txt");
+    const std::string image = TempFile("talq_start_error_drive.img");
+    // A good drive with an image file, then a field out of range.
+    const std::string badField = WriteFile(
+        "talq_bad_field.json",
+        R"({"drives": [{"position": 0, "sectors": 1000, "image": ")" + image +
+            R"("}, {"position": 4, "sectors": 1000}]})");
+    const std::string badJson = WriteFile("talq_bad_json.json", R"({"drives": [)");
     const StartError cases[] = {
-        {"unknown key", {{"TALQ_KEYS", "Enter Bogus"}, {"TALQ_SCREEN_LOG", log}}, "Bogus"},
-        {"bad timed key", {{"TALQ_KEYS", "+5x:Enter"}, {"TALQ_SCREEN_LOG", log}}, "+5x:Enter"},
+        {"unknown key", {{"TALQ_KEYS", "Enter Bogus"}, {"TALQ_SCREEN_LOG", log}}, {"TALQ_KEYS", "Bogus"}},
+        {"bad timed key", {{"TALQ_KEYS", "+5x:Enter"}, {"TALQ_SCREEN_LOG", log}}, {"+5x:Enter"}},
         {"missing machine file",
          {{"TALQ_MACHINE", "/nonexistent/machine.json"}, {"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", log}},
-         "/nonexistent/machine.json"},
+         {"/nonexistent/machine.json"}},
+        {"machine field out of range",
+         {{"TALQ_MACHINE", badField}, {"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", log}},
+         {badField, "drives[1].position"}},
+        {"machine file not JSON",
+         {{"TALQ_MACHINE", badJson}, {"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", log}},
+         {badJson, "JSON"}},
         {"screen log in a missing folder",
          {{"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}},
-         "/nonexistent/screens.txt"},
+         {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}},
     };
     for (const StartError& c : cases) {
         std::remove(log.c_str());
         const test::ProcessResult result = RunTalq({}, c.env);
         EXPECT_EQ(result.status, 2) << c.name;
         EXPECT_EQ(LineCount(result.err), 1u) << c.name << ": " << result.err;
-        EXPECT_NE(result.err.find(c.named), std::string::npos) << c.name << ": " << result.err;
+        for (const std::string& named : c.named) {
+            EXPECT_NE(result.err.find(named), std::string::npos) << c.name << ": " << result.err;
+        }
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_FALSE(test::FileExists(log)) << c.name;
+        EXPECT_FALSE(test::FileExists(image)) << c.name;
     }
 }
 
