@@ -1,0 +1,157 @@
+// The COMPREHENSIVE TEST on simulated drives: every sector read once, the
+// progress bar over the drive's megabytes, aborts and failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "diag/media_commands.h"
+#include "diag/megabytes.h"
+#include "engine_fixture.h"
+#include "support/screen_picture.h"
+
+namespace test {
+namespace {
+
+using diag::kCmdReadVerify;
+
+constexpr uint8_t kCmdSmart = 0xB0;
+constexpr int kBarRow = 18;
+
+class ComprehensiveTest : public EngineFixture {
+protected:
+    uint32_t totalSectors() { return app->totalSectors; }
+    bool Marked(int row) { return Text(15, row, 1) == "o" && Attr(18, row) == 0x20; }
+
+    // The megabyte value of the position the scan had reached each time
+    // another cell appeared (cells are painted right after a command).
+    std::vector<uint32_t> CellThresholds() {
+        std::vector<uint32_t> thresholds;
+        int painted = 0;
+        machine->onCommand = [this, &thresholds, &painted](const SentCommand& c) {
+            if (c.command != kCmdReadVerify) return;
+            const std::string cells = PaintedCells(kBarRow);
+            const int now = static_cast<int>(std::count(cells.begin(), cells.end(), '#'));
+            for (; painted < now; ++painted) thresholds.push_back(diag::MegabytesOf(c.Lba()));
+        };
+        EXPECT_TRUE(app->RunComprehensiveTest(position));
+        machine->onCommand = nullptr;
+        // Cells painted after the last command: the scan had reached the end.
+        const std::string cells = PaintedCells(kBarRow);
+        const int now = static_cast<int>(std::count(cells.begin(), cells.end(), '#'));
+        for (; painted < now; ++painted) thresholds.push_back(diag::MegabytesOf(totalSectors()));
+        return thresholds;
+    }
+};
+
+std::string Cells(int painted) { return std::string(painted, '#') + std::string(51 - painted, '.'); }
+
+// Every sector once: ceil(T / 256) commands, each starting where the last
+// ended, the last ending at T - 1.
+void ExpectWholeDriveRead(const std::vector<SentCommand>& scan, uint32_t total) {
+    ASSERT_EQ(scan.size(), (uint64_t{total} + 255) / 256);
+    uint32_t next = 0;
+    for (const SentCommand& c : scan) {
+        ASSERT_EQ(c.Lba(), next);
+        next += c.Count();
+    }
+    EXPECT_EQ(next, total);
+}
+
+// 40,000,000 sectors are 20,479 MB: a span of 20,000 MB in 50 cells of
+// 400 MB; the last 479 MB paint nothing more.
+TEST_F(ComprehensiveTest, CellsEveryFourHundredMegabytesOfALargeDrive) {
+    const uint32_t total = 40000000;
+    Start(HealthyDrive(total));
+    const std::vector<uint32_t> thresholds = CellThresholds();
+
+    std::vector<uint32_t> expected;
+    for (uint32_t mb = 400; mb <= 20000; mb += 400) expected.push_back(mb);
+    EXPECT_EQ(thresholds, expected);
+    EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
+    ExpectWholeDriveRead(Sent(kCmdReadVerify), total);
+    EXPECT_TRUE(Marked(14));
+    EXPECT_TRUE(Marked(15));
+    EXPECT_EQ(Record().currentStep, 0);
+    EXPECT_EQ(app->abortRequested, 0);
+}
+
+// Below 1,000 MB the span is 0 MB: each cell then stands for a fiftieth of
+// the sectors, so the bar fills exactly once and never runs past column 64.
+TEST_F(ComprehensiveTest, DrivesBelowAThousandMegabytesFillTheBarOnce) {
+    for (uint32_t total : {1953125u, 1000000u, 3000u, 256u, 100u}) {
+        SCOPED_TRACE(total);
+        Start(HealthyDrive(total));
+        const Screen before = Screen::Current();
+        EXPECT_TRUE(app->RunComprehensiveTest(position));
+        EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
+        ExpectWholeDriveRead(Sent(kCmdReadVerify), total);
+        // Nothing painted outside the bar's 50 cells.
+        for (int row = 1; row <= 25; ++row) {
+            for (int column = 1; column <= 80; ++column) {
+                const bool cell = row == kBarRow && column >= 15 && column <= 64;
+                if (!cell) {
+                    ASSERT_NE(Attr(column, row), 0x99) << column << "," << row;
+                }
+            }
+        }
+        TearDown();
+    }
+}
+
+TEST_F(ComprehensiveTest, TheFirstThousandMegabytesUseTwentyMegabyteCells) {
+    const uint32_t total = 1953126;  // 1,000 MB
+    Start(HealthyDrive(total));
+    const std::vector<uint32_t> thresholds = CellThresholds();
+    std::vector<uint32_t> expected;
+    for (uint32_t mb = 20; mb <= 1000; mb += 20) expected.push_back(mb);
+    EXPECT_EQ(thresholds, expected);
+}
+
+// F10 confirmed during the scan: the command under way completes, the scan's
+// line is marked finished, and the test ends as aborted before step 8.
+TEST_F(ComprehensiveTest, ConfirmedAbortDuringTheScan) {
+    const uint32_t total = 40000000;
+    Start(HealthyDrive(total), "+2000:F10 Enter");
+    app->clockTime[1] = {};
+    EXPECT_TRUE(app->RunComprehensiveTest(position));
+    EXPECT_EQ(app->abortRequested, 1);
+    EXPECT_LT(Sent(kCmdReadVerify).size(), 156250u);
+    EXPECT_GT(Sent(kCmdReadVerify).size(), 0u);
+    EXPECT_TRUE(Marked(14));
+    EXPECT_EQ(Text(15, 15, 1), " ");
+    EXPECT_TRUE(Sent(kCmdSmart).empty());
+    EXPECT_EQ(app->clockTime[1].hours | app->clockTime[1].minutes | app->clockTime[1].seconds, 0);
+}
+
+TEST_F(ComprehensiveTest, PostSmartVerdictFailsStepEight) {
+    sim::DriveConfig drive = HealthyDrive(2000000);
+    drive.smart.attributes[0] = {1, 0x0B, 100, 16};
+    Start(drive);
+    EXPECT_FALSE(app->RunComprehensiveTest(position));
+    EXPECT_EQ(app->smartResult, 0x31);
+    EXPECT_EQ(Record().currentStep, 8);
+    EXPECT_EQ(app->errorClass, 7);
+    EXPECT_TRUE(Marked(14));
+    EXPECT_EQ(Attr(18, 15), 0xAF) << "the failing step keeps blinking";
+}
+
+TEST_F(ComprehensiveTest, TestScreen) {
+    Start(HealthyDrive(2000000), "+0:F10 Enter");
+    EXPECT_TRUE(app->RunComprehensiveTest(position));
+    EXPECT_EQ(CharPicture({12, 10, 70, 20}), R"(
+|                    COMPREHENSIVE TEST                     |
+|                                                           |
+|   The following tests are being performed on the drive.   |
+|                                                           |
+|  [o] Media Scan for All Area                              |
+|  [ ] Post-SMART Check                                     |
+|                                                           |
+|                                                           |
+|   ▒▒▒▒▒▒▒▒▒▒│▒▒▒▒▒▒▒▒▒│▒▒▒▒▒▒▒▒▒│▒▒▒▒▒▒▒▒▒│▒▒▒▒▒▒▒▒▒▒     |
+|   0%        20%       40%       60%       80%       100%  |
+|                                                           |
+)");
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,113 @@
+#include "engine_fixture.h"
+
+#include <cstring>
+
+#include "ata/ata_registers.h"
+#include "platform/console.h"
+
+namespace test {
+
+void TracingMachine::OutByte(uint16_t port, uint8_t value) {
+    if (firstWrites.size() < 16) firstWrites.push_back({port, value});
+    for (uint8_t channel = 0; channel < 2; ++channel) {
+        const uint16_t base = ata::CommandPort(channel, 0);
+        if (port > base && port <= base + ata::kRegStatusCommand) {
+            auto& r = latched_[channel];
+            r[port - base] = value;
+            if (port - base == ata::kRegStatusCommand) {
+                commands.push_back({channel, r[1], r[2], r[3], r[4], r[5], r[6], value,
+                                    GetClock().Now()});
+                if (onCommand) onCommand(commands.back());
+            }
+        }
+    }
+    sim::Machine::OutByte(port, value);
+}
+
+sim::DriveConfig HealthyDrive(uint32_t sectors, int position) {
+    sim::DriveConfig drive;
+    drive.position = position;
+    drive.model = "ZORVALE KRL6250AGW";
+    drive.serial = "      ZV31A0042791";
+    drive.firmware = "RL62A05";
+    drive.sectors = sectors;
+    drive.smart.attributes = {{1, 0x0B, 100, 98}, {5, 0x33, 100, 100}, {9, 0x32, 99, 99}};
+    drive.smart.thresholds = {{1, 16}, {5, 36}, {9, 0}};
+    return drive;
+}
+
+void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys) {
+    position = drive.position;
+    sim::MachineConfig config;
+    config.drives = {drive};
+    machine = std::make_unique<TracingMachine>(config);
+    platform::Install(machine.get());
+    app = std::make_unique<CTalq>();
+    ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
+    app->records = records.data();
+    // What discovery copies into the record.
+    std::strncpy(Record().model, drive.model.c_str(), sizeof(Record().model) - 1);
+    std::strncpy(Record().serial, drive.serial.c_str(), sizeof(Record().serial) - 1);
+    std::strncpy(Record().firmware, drive.firmware.c_str(), sizeof(Record().firmware) - 1);
+    ASSERT_TRUE(app->IdentifyAndParse(position));
+    app->ClearTimes(position);
+    app->ResetBadBlocks(position);
+    Record().tested = 1;
+    machine->commands.clear();
+    machine->firstWrites.clear();
+    if (!keys.empty()) {
+        std::vector<sim::ScriptedKey> parsed;
+        std::string error;
+        ASSERT_TRUE(sim::ParseKeyScript(keys, &parsed, &error)) << error;
+        script = std::make_unique<sim::KeyScript>(std::move(parsed));
+        script->Attach(*machine);
+    }
+}
+
+void EngineFixture::PrepareNextQuickTest() {
+    app->errorClass = 0;
+    app->abortRequested = 0;
+    app->compMinutes = 0;
+    app->ClearTimes(position);
+    app->ResetBadBlocks(position);
+    machine->commands.clear();
+}
+
+void EngineFixture::TearDown() {
+    app.reset();  // gives its memory back while the machine is installed
+    platform::Install(nullptr);
+    script.reset();
+    machine.reset();
+}
+
+std::vector<SentCommand> EngineFixture::Sent(uint8_t opcode) const {
+    std::vector<SentCommand> found;
+    for (const SentCommand& c : machine->commands) {
+        if (c.command == opcode) found.push_back(c);
+    }
+    return found;
+}
+
+sim::AtaDrive& EngineFixture::Drive() { return *machine->Channel(position / 2).Drive(position % 2); }
+
+std::string EngineFixture::Text(int column, int row, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        text += static_cast<char>(platform::console::PeekChar(column + i, row));
+    }
+    return text;
+}
+
+uint8_t EngineFixture::Attr(int column, int row) {
+    return platform::console::PeekAttribute(column, row);
+}
+
+std::string EngineFixture::PaintedCells(int row, int first, int last) {
+    std::string cells;
+    for (int column = first; column <= last; ++column) {
+        cells += Attr(column, row) == 0x99 ? '#' : '.';
+    }
+    return cells;
+}
+
+}  // namespace test

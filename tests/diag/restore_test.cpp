@@ -1,0 +1,174 @@
+// Restoration of logged bad blocks on simulated drives: which sectors are
+// rewritten, in what order with the drive's caching switched off and on,
+// the progress segments, and what a failure leaves behind.
+#include <gtest/gtest.h>
+
+#include "diag/media_commands.h"
+#include "engine_fixture.h"
+#include "support/screen_picture.h"
+
+namespace test {
+namespace {
+
+constexpr uint8_t kCmdSetFeatures = 0xEF;
+constexpr int kBarRow = 14;
+
+// One command as "opcode@lba" for writes and reads, "EF:features" for SET FEATURES.
+std::string Describe(const SentCommand& c) {
+    char text[32];
+    if (c.command == kCmdSetFeatures) {
+        std::snprintf(text, sizeof text, "EF:%02X", c.features);
+    } else {
+        std::snprintf(text, sizeof text, "%02X@%u", c.command, c.Lba());
+    }
+    return text;
+}
+
+class Restore : public EngineFixture {
+protected:
+    // A block as the classification logs it: the failing LBA in the result
+    // registers, the device byte as the drive reported it.
+    void LogBlock(uint32_t lba) {
+        DriveRecord& r = Record();
+        uint8_t* reg = r.regLog[r.logCount];
+        reg[0] = 3;
+        reg[3] = static_cast<uint8_t>(lba);
+        reg[4] = static_cast<uint8_t>(lba >> 8);
+        reg[5] = static_cast<uint8_t>(lba >> 16);
+        reg[6] = diag::DeviceForLba(position, lba);
+        ++r.logCount;
+        ++r.badBlockCount;
+    }
+    std::vector<std::string> Commands() const {
+        std::vector<std::string> described;
+        for (const SentCommand& c : machine->commands) described.push_back(Describe(c));
+        return described;
+    }
+    // Bar columns 20..59: '#' restored segment (22h), '.' still shaded.
+    std::string Segments() {
+        std::string cells;
+        for (int column = 20; column <= 59; ++column) {
+            cells += Attr(column, kBarRow) == 0x22 ? '#' : '.';
+        }
+        return cells;
+    }
+};
+
+struct SegmentCase {
+    int position;
+    std::vector<uint32_t> blocks;
+    std::string segmentsAfter;  // columns 20..59
+};
+
+TEST_F(Restore, EveryLoggedBlockIsRewrittenVerifiedAndMarked) {
+    const SegmentCase cases[] = {
+        {0, {5000}, std::string(39, '#') + "."},
+        {1, {5000, 900000}, std::string(40, '#')},
+        {2, {7, 5000, 1999999}, std::string(36, '#') + "...."},
+        {3, {7, 8, 5000, 1999999}, std::string(40, '#')},
+    };
+    for (const SegmentCase& c : cases) {
+        SCOPED_TRACE(c.blocks.size());
+        sim::DriveConfig drive = HealthyDrive(2000000, c.position);
+        drive.badSectors = c.blocks;
+        Start(drive);
+        for (uint32_t lba : c.blocks) LogBlock(lba);
+        std::vector<std::string> painted;
+        machine->onCommand = [&](const SentCommand& sent) {
+            if (sent.command == diag::kCmdWriteSectors) painted.push_back(Segments());
+        };
+
+        EXPECT_TRUE(app->RestoreBadBlocks(position));
+
+        std::vector<std::string> expected = {"EF:55", "EF:82"};
+        for (uint32_t lba : c.blocks) {
+            expected.push_back("30@" + std::to_string(lba));
+            expected.push_back("20@" + std::to_string(lba));
+        }
+        expected.push_back("EF:AA");
+        expected.push_back("EF:02");
+        EXPECT_EQ(Commands(), expected);
+        for (const SentCommand& sent : machine->commands) EXPECT_EQ(sent.channel, position / 2);
+        EXPECT_EQ(Segments(), c.segmentsAfter);
+        // One segment per block, painted after that block was verified.
+        const size_t width = std::vector<size_t>{0, 39, 20, 12, 10}[c.blocks.size()];
+        for (size_t k = 0; k < painted.size(); ++k) {
+            EXPECT_EQ(painted[k], std::string(k * width, '#') + std::string(40 - k * width, '.'));
+        }
+        for (size_t k = 0; k < c.blocks.size(); ++k) {
+            EXPECT_EQ(Record().regLog[k][8], 1) << "restored flag of entry " << k;
+            EXPECT_TRUE(Drive().Readable(c.blocks[k]));
+        }
+        EXPECT_EQ(Record().logCount, c.blocks.size()) << "the log itself is unchanged";
+        EXPECT_EQ(Record().badBlockCount, c.blocks.size());
+        TearDown();
+    }
+}
+
+// A second test of the same drive: the first left two entries, the second
+// logged one more; only the last badBlockCount entries belong to it.
+TEST_F(Restore, OnlyTheBlocksOfTheLastTestAreRewritten) {
+    sim::DriveConfig drive = HealthyDrive(2000000);
+    drive.badSectors = {1000, 2000, 3000};
+    Start(drive);
+    LogBlock(1000);
+    LogBlock(2000);
+    PrepareNextQuickTest();
+    LogBlock(3000);
+    ASSERT_EQ(Record().logCount, 3);
+    ASSERT_EQ(Record().badBlockCount, 1);
+
+    EXPECT_TRUE(app->RestoreBadBlocks(position));
+
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"EF:55", "EF:82", "30@3000", "20@3000",
+                                                    "EF:AA", "EF:02"}));
+    EXPECT_EQ(Record().regLog[0][8], 0);
+    EXPECT_EQ(Record().regLog[1][8], 0);
+    EXPECT_EQ(Record().regLog[2][8], 1);
+}
+
+// A sector that cannot be written ends the restoration at once; the blocks
+// already handled stay marked, and the drive keeps its caching disabled.
+TEST_F(Restore, UnwritableSectorFailsAndLeavesCachingDisabled) {
+    sim::DriveConfig drive = HealthyDrive(2000000);
+    drive.badSectors = {1000, 2000};
+    drive.faults = {"hardware-error"};
+    drive.faultLbas["hardware-error"] = 2000;
+    Start(drive);
+    LogBlock(1000);
+    LogBlock(2000);
+
+    EXPECT_FALSE(app->RestoreBadBlocks(position));
+
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"EF:55", "EF:82", "30@1000", "20@1000",
+                                                    "30@2000"}));
+    EXPECT_EQ(Record().regLog[0][8], 1);
+    EXPECT_EQ(Record().regLog[1][8], 0);
+    EXPECT_EQ(Segments(), std::string(20, '#') + std::string(20, '.'));
+}
+
+TEST_F(Restore, ProgressDialog) {
+    sim::DriveConfig drive = HealthyDrive(2000000);
+    drive.badSectors = {1000, 2000, 3000};
+    Start(drive);
+    for (uint32_t lba : drive.badSectors) LogBlock(lba);
+    EXPECT_TRUE(app->RestoreBadBlocks(position));
+
+    EXPECT_EQ(CharPicture({10, 11, 69, 16}), R"(
+|┌──────────────────────────────────────────────────────────┐|
+|│                                                          │|
+|│      Currently restoring Bad Blocks in the HDD.....      │|
+|│      0%                                     ▒▒▒▒ 100%    │|
+|│                                                          │|
+|└──────────────────────────────────────────────────────────┘|
+)");
+    const Legend legend = {{'w', 0x70}, {'s', 0x72}, {'r', 0x22}};
+    EXPECT_EQ(AttrPicture({11, 14, 68, 14}, legend), R"(
+|wwwwwwwwwrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrsssswwwwwwwww|
+)");
+    EXPECT_EQ(Text(2, 25, 25), "Please wait for a moment.");
+    EXPECT_EQ(Attr(2, 25), 0x74);
+}
+
+}  // namespace
+}  // namespace test
