@@ -46,6 +46,7 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
     }
     unreadable_.insert(config.badSectors.begin(), config.badSectors.end());
     settings_.smartEnabled = config.smart.supported;
+    vendor_.Configure(config);
     if (!image_.OpenError().empty()) Violation("image not opened, kept in memory: " + image_.OpenError());
     PowerOnState();
 }
@@ -274,6 +275,13 @@ void AtaDrive::Fail(uint64_t busyNs, uint8_t error, const Sense& sense) {
 
 void AtaDrive::Abort() { Fail(timing_.Overhead(), kErrorAbrt, kSenseInvalidCommand); }
 
+void AtaDrive::Refuse() {
+    outcomeSet_ = true;
+    failed_ = true;
+    error_ = kErrorAbrt;
+    StartBusy(timing_.Overhead(), AfterBusy::Complete);
+}
+
 void AtaDrive::SetFailure(uint8_t error, const Sense& sense) {
     failed_ = true;
     error_ = error;
@@ -390,9 +398,12 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     // ready, vendor commands before the guard.
     const CommandEntry* entry = DriveCommandTable().Find(opcode);
     const bool ready = (ReadyBits() & (kStatusDrdy | kStatusDf)) == kStatusDrdy;
-    if (entry == nullptr || !ready ||
-        ((entry->flags & kCmdNeedsVendorGuard) && !vendor_.unlocked)) {
+    if (entry == nullptr || !ready) {
         Abort();
+        return;
+    }
+    if ((entry->flags & kCmdNeedsVendorGuard) && !vendor_.unlocked) {
+        Refuse();
         return;
     }
     entry->handler(*this);

@@ -121,6 +121,8 @@ public:
     void Complete(uint64_t busyNs);
     void Fail(uint64_t busyNs, uint8_t error, const Sense& sense);
     void Abort();  // aborted after the command overhead (ABRT, invalid command)
+    // Aborted after the command overhead, keeping the sense of the last error.
+    void Refuse();
     void BeginDataIn(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs, BlockHandler fill,
                      uint16_t words = 256);
     void BeginDataOut(uint32_t blocks, uint64_t firstBusyNs, uint64_t blockNs, BlockHandler take,

@@ -3,7 +3,10 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+
+#include "sim/machine_config.h"
+#include "sim/vendor_family.h"
+#include "sim/vendor_log_area.h"
 
 namespace sim {
 
@@ -12,9 +15,14 @@ namespace sim {
 constexpr std::array<uint8_t, 5> kDefaultGuard = {0x5A, 0xA5, 0xC3, 0x3C, 0x96};
 
 struct VendorState {
-    uint16_t family = 0;  // 0: no vendor firmware (every vendor command aborted)
+    // From the machine file's family, else from the model; code 0: no vendor
+    // firmware (every vendor command aborted).
+    FamilyPersonality personality;
     std::array<uint8_t, 5> guard = kDefaultGuard;
     bool unlocked = false;  // the guard passed since the last reset
+    VendorLogArea log;
+
+    void Configure(const DriveConfig& config);
 };
 
 }  // namespace sim
