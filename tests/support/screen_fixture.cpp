@@ -28,6 +28,14 @@ void ScreenFixture::SetUp() {
     platform::console::ClearScreen();
 }
 
+void* RecordingMachine::Allocate(size_t bytes) {
+    if (failAllocations > 0) {
+        --failAllocations;
+        return nullptr;
+    }
+    return sim::Machine::Allocate(bytes);
+}
+
 RecordingMachine& ScreenFixture::Boot(const sim::MachineConfig& config) {
     script_.reset();
     machine_ = std::make_unique<RecordingMachine>(config);

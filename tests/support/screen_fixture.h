@@ -22,11 +22,13 @@ public:
     void DelayMs(uint32_t milliseconds) override;
     platform::KeyStroke KeyRead() override;
     bool KeyCheck(platform::KeyStroke* next) override;
+    void* Allocate(size_t bytes) override;
 
     std::vector<uint32_t> delays;      // every pause, in order
     std::vector<Screen> atDelays;      // the screen as each pause began
     std::vector<Screen> atKeyReads;    // the screen as each key read began
     int keyChecks = 0;
+    int failAllocations = 0;           // the next this many allocations fail
 };
 
 class ScreenFixture : public ::testing::Test {
