@@ -228,4 +228,34 @@ TEST_F(ListBoxTest, ConfigurationListNarrowerThanItsHeadingIsCentred) {
     EXPECT_FALSE(machine().CursorVisible());
 }
 
+// A list longer than the screen: the window takes all 25 rows and shows 23
+// lines, scrolling within them.
+TEST_F(ListBoxTest, ListTallerThanTheScreenFillsItAndScrolls) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 30; ++i) texts.push_back((i < 10 ? "Row0" : "Row") + std::to_string(i));
+    std::vector<const char*> items;
+    for (const std::string& text : texts) items.push_back(text.c_str());
+    const uint16_t group[] = {30};
+    std::string keys;
+    for (int i = 0; i < 23; ++i) keys += "Down ";
+    Keys(keys + "Enter");
+    EXPECT_EQ(ui.ListBox(10, 1, 0, FrameSingle, ui::kBlue, ui::kYellow, ui::kWhite, 0, nullptr,
+                         ui::kWhite, items.data(), 30, 30, 1, group, ui::kRed, EdgeNone, 0, 0, 0),
+              23);
+    const auto& reads = machine().atKeyReads;
+    ASSERT_EQ(reads.size(), 24u);
+    EXPECT_EQ(CharPicture(reads.front(), {10, 1, 16, 2}), "\n|┌─────┐|\n|│Row00│|\n");
+    EXPECT_EQ(CharPicture(reads.front(), {10, 24, 16, 25}), "\n|│Row22│|\n|└─────┘|\n");
+    EXPECT_EQ(CharPicture(reads.back(), {10, 1, 16, 2}), "\n|┌─────┐|\n|│Row01│|\n");
+    EXPECT_EQ(CharPicture(reads.back(), {10, 24, 16, 25}), "\n|│Row23│|\n|└─────┘|\n");
+    EXPECT_EQ(reads.back().Attr(11, 24), 0x4E);
+}
+
+TEST_F(ListBoxTest, AnimatedListOpensWithFifteenMillisecondSteps) {
+    Keys("Enter");
+    ShowConfiguration({"  Drive 0: None", "  Drive 1: None", "  Drive 2: None", "  Drive 3: None"});
+    ASSERT_FALSE(machine().delays.empty());
+    for (uint32_t delay : machine().delays) EXPECT_EQ(delay, 15u);
+}
+
 }  // namespace
