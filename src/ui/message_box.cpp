@@ -15,19 +15,19 @@ constexpr int kLineLength = 60;
 constexpr uint16_t kOpenStepMs = 6;
 constexpr uint32_t kPressPauseMs = 100;
 
-struct ButtonSpec {
+struct ButtonPlace {
     const char* label;
     uint8_t x;
     uint8_t labelX;
     DialogResult result;
 };
 
-struct ButtonSetSpec {
+struct ButtonSetLayout {
     int count;
-    ButtonSpec buttons[3];
+    ButtonPlace buttons[3];
 };
 
-constexpr ButtonSetSpec kButtonSets[] = {
+constexpr ButtonSetLayout kButtonSets[] = {
     {1, {{"OK", 37, 40, ResultOk}}},                                        // OkOnly
     {2, {{"OK", 31, 34, ResultOk}, {"Cancel", 42, 43, ResultCancel}}},      // OkCancel
     {2, {{"Yes", 31, 33, ResultYes}, {"No", 42, 45, ResultNo}}},            // YesNo
@@ -70,13 +70,13 @@ void WriteMessage(const char* text, int length, const TextBox& box, uint8_t attr
 // The buttons of one set on the button row, with their focus.
 class ButtonRow {
 public:
-    ButtonRow(CDispCtl& ui, const ButtonSetSpec& set, uint8_t row, uint8_t surface, uint8_t bg,
+    ButtonRow(CDispCtl& ui, const ButtonSetLayout& set, uint8_t row, uint8_t surface, uint8_t bg,
               uint8_t fg, uint8_t focusFg)
         : ui_(ui), set_(set), row_(row), surface_(surface), bg_(bg), fg_(fg), focusFg_(focusFg) {}
 
     void Draw() {
         for (int i = 0; i < set_.count; ++i) {
-            const ButtonSpec& b = set_.buttons[i];
+            const ButtonPlace& b = set_.buttons[i];
             ui_.DrawButton(b.x, row_, bg_, fg_, surface_, focusFg_, b.labelX, b.label, 1,
                            i == focus_ ? 1 : 0);
         }
@@ -89,7 +89,7 @@ public:
 
     // The lone OK button is shown pressed with its plain label colour.
     DialogResult Press() {
-        const ButtonSpec& b = set_.buttons[focus_];
+        const ButtonPlace& b = set_.buttons[focus_];
         ui_.PressButton(b.x, row_, bg_, fg_, surface_, focusFg_, b.labelX, b.label,
                         set_.count == 1 ? 0 : 1);
         console::Delay(kPressPauseMs);
@@ -100,7 +100,7 @@ public:
 
 private:
     CDispCtl& ui_;
-    const ButtonSetSpec& set_;
+    const ButtonSetLayout& set_;
     uint8_t row_, surface_, bg_, fg_, focusFg_;
     int focus_ = 0;
 };
