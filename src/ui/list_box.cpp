@@ -24,6 +24,7 @@ public:
         : count_(count), groupCount_(groupCount), sizes_(groupSizes) {}
 
     int Count() const { return count_ + groupCount_ - 1; }
+    int ItemCount() const { return count_; }
 
     // The item shown on a line, or kSeparator.
     int ItemAt(int line) const {
@@ -90,6 +91,44 @@ struct ListView {
     }
 
     void Highlight() const { PaintLine(lines->LineOf(selected), highlightAttr); }
+
+    // The first rows of the list into the freshly drawn (blank) window.
+    void FillFirstRows() {
+        // Leading empty groups could push item 0 below the window.
+        if (lines->LineOf(0) >= rows) firstLine = lines->LineOf(0) - rows + 1;
+        for (int line = firstLine; line < firstLine + rows; ++line) {
+            const int item = lines->ItemAt(line);
+            if (item == kSeparator) {
+                PutRun(left + 1, Row(line), width - 2, '-', plainAttr);
+            } else {
+                PutText(itemColumn, Row(line), plainAttr, items[item]);
+            }
+        }
+    }
+
+    // Down and Up wrap around to the other end of the list; PgUp and PgDn
+    // go to its ends.  Other keys do nothing.
+    void Move(platform::KeyStroke key) {
+        const int lastItem = lines->ItemCount() - 1;
+        const int lastFirstLine = lines->Count() - rows;
+        if (IsExtended(key, kScanDown)) {
+            if (selected == lastItem) {
+                MoveTo(0, 0);
+            } else {
+                MoveTo(selected + 1, -1);
+            }
+        } else if (IsExtended(key, kScanUp)) {
+            if (selected == 0) {
+                MoveTo(lastItem, lastFirstLine);
+            } else {
+                MoveTo(selected - 1, -1);
+            }
+        } else if (IsExtended(key, kScanPgUp)) {
+            MoveTo(0, 0);
+        } else if (IsExtended(key, kScanPgDn)) {
+            MoveTo(lastItem, lastFirstLine);
+        }
+    }
 
     // Puts the highlight on `item`, scrolling only as far as needed (or to
     // `forcedFirst` when that is not negative).
@@ -174,20 +213,9 @@ int16_t CDispCtl::ListBox(uint8_t left, uint8_t top, uint8_t animate, uint8_t fr
 
     ListView view{&lines, items, left, top, width, shown, itemColumn, Attr(itemFg, bg),
                   Attr(itemFg, highlightBg)};
-    // Leading empty groups could push item 0 below the window.
-    if (lines.LineOf(0) >= shown) view.firstLine = lines.LineOf(0) - shown + 1;
-    for (int line = view.firstLine; line < view.firstLine + shown; ++line) {
-        const int item = lines.ItemAt(line);
-        if (item == kSeparator) {
-            PutRun(left + 1, view.Row(line), width - 2, '-', view.plainAttr);
-        } else {
-            PutText(itemColumn, view.Row(line), view.plainAttr, items[item]);
-        }
-    }
+    view.FillFirstRows();
     view.Highlight();
 
-    const int lastItem = count - 1;
-    const int lastFirstLine = lines.Count() - shown;
     for (;;) {
         const platform::KeyStroke key = ReadKeyStroke();
         if (key.charCode == kKeyEnter) return static_cast<int16_t>(view.selected);
@@ -195,22 +223,6 @@ int16_t CDispCtl::ListBox(uint8_t left, uint8_t top, uint8_t animate, uint8_t fr
         if (const int base = FunctionKeyResult(key, fkeysA, fkeysB); base != 0) {
             return static_cast<int16_t>(view.selected + base);
         }
-        if (IsExtended(key, kScanDown)) {
-            if (view.selected == lastItem) {
-                view.MoveTo(0, 0);
-            } else {
-                view.MoveTo(view.selected + 1, -1);
-            }
-        } else if (IsExtended(key, kScanUp)) {
-            if (view.selected == 0) {
-                view.MoveTo(lastItem, lastFirstLine);
-            } else {
-                view.MoveTo(view.selected - 1, -1);
-            }
-        } else if (IsExtended(key, kScanPgUp)) {
-            view.MoveTo(0, 0);
-        } else if (IsExtended(key, kScanPgDn)) {
-            view.MoveTo(lastItem, lastFirstLine);
-        }
+        view.Move(key);
     }
 }
