@@ -1,0 +1,138 @@
+#include "flow_fixture.h"
+
+#include <sstream>
+
+#include "app/entry.h"
+#include "platform/console.h"
+#include "sim/ata_registers.h"
+
+namespace flow_test {
+
+namespace {
+
+constexpr uint16_t kChannelBase[2] = {0x1F0, 0x170};
+
+// The channel (0, 1) of a command block port, or -1.
+int ChannelOfPort(uint16_t port, uint8_t* offset) {
+    for (int channel = 0; channel < 2; ++channel) {
+        if (port >= kChannelBase[channel] && port <= kChannelBase[channel] + 7) {
+            *offset = static_cast<uint8_t>(port - kChannelBase[channel]);
+            return channel;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
+platform::KeyStroke FlowMachine::KeyRead() {
+    atKeyReads.push_back(test::Screen::Of(TextMemory()));
+    return sim::Machine::KeyRead();
+}
+
+void FlowMachine::OutByte(uint16_t port, uint8_t value) {
+    uint8_t offset = 0;
+    const int channel = ChannelOfPort(port, &offset);
+    if (channel >= 0 && offset == sim::ata::kRegDevice) {
+        selectedDevice_[channel] = (value & sim::ata::kDeviceSlave) ? 1 : 0;
+    }
+    if (channel >= 0 && offset == sim::ata::kRegCommand && value == sim::ata::kCmdIdentify) {
+        const int position = channel * 2 + selectedDevice_[channel];
+        identifies.push_back({position, test::Screen::Of(TextMemory())});
+        if (onIdentify) onIdentify(position);
+    }
+    sim::Machine::OutByte(port, value);
+}
+
+sim::DriveConfig Drive(int position, const std::string& model, const std::string& serial,
+                       uint32_t sectors) {
+    sim::DriveConfig drive;
+    drive.position = position;
+    drive.model = model;
+    drive.serial = serial;
+    drive.firmware = "F1.00";
+    drive.sectors = sectors;
+    return drive;
+}
+
+void FlowTest::TearDown() {
+    // The object gives its buffers back to the machine they came from.
+    app_.reset();
+    platform::Install(nullptr);
+    script_.reset();
+    machine_.reset();
+}
+
+FlowMachine& FlowTest::Boot(const sim::MachineConfig& config) {
+    script_.reset();
+    machine_ = std::make_unique<FlowMachine>(config);
+    platform::Install(machine_.get());
+    return *machine_;
+}
+
+FlowMachine& FlowTest::Boot(std::vector<sim::DriveConfig> drives) {
+    sim::MachineConfig config;
+    config.drives = std::move(drives);
+    return Boot(config);
+}
+
+void FlowTest::Keys(const std::string& script) {
+    std::vector<sim::ScriptedKey> keys;
+    std::string error;
+    ASSERT_TRUE(sim::ParseKeyScript(script, &keys, &error)) << error;
+    script_ = std::make_unique<sim::KeyScript>(std::move(keys));
+    script_->Attach(*machine_);
+}
+
+void FlowTest::TypeAhead(const std::string& names) {
+    std::istringstream in(names);
+    std::string name;
+    while (in >> name) {
+        const auto key = sim::KeyStrokeFromName(name);
+        ASSERT_TRUE(key.has_value()) << name;
+        ASSERT_TRUE(machine_->GetKeyboard().Push(*key)) << "keyboard buffer full at " << name;
+    }
+}
+
+int FlowTest::RunProgram() {
+    char name[] = "talq";
+    char* argv[] = {name, nullptr};
+    try {
+        return TalqMain(*app_, 1, argv);
+    } catch (const sim::MachineExit& exit) {
+        return exit.status;
+    } catch (const sim::KeysExhausted&) {
+        return kStillWaiting;
+    }
+}
+
+CTalq::DriveCounts FlowTest::Discover() {
+    EXPECT_TRUE(app_->AllocateBuffers(65536, 32768));
+    EXPECT_TRUE(app_->AllocateDriveRecords());
+    return app_->DiscoverDrives();
+}
+
+const test::Screen& FlowTest::Waiting() const {
+    static const test::Screen kNone;
+    if (machine_->atKeyReads.empty()) {
+        ADD_FAILURE() << "the program never waited for a key";
+        return kNone;
+    }
+    return machine_->atKeyReads.back();
+}
+
+std::string FlowTest::TextOn(const test::Screen& screen, int column, int row, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(screen.Char(column + i, row));
+    return text;
+}
+
+std::string FlowTest::Text(int column, int row, int length) const {
+    return TextOn(test::Screen::Current(), column, row, length);
+}
+
+uint8_t FlowTest::Attr(int column, int row) const {
+    return platform::console::PeekAttribute(column, row);
+}
+
+}  // namespace flow_test
