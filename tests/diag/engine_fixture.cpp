@@ -43,6 +43,7 @@ void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys
     machine = std::make_unique<TracingMachine>(config);
     platform::Install(machine.get());
     app = std::make_unique<CTalq>();
+    records.fill(DriveRecord{});
     ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
     app->records = records.data();
     // What discovery copies into the record.

@@ -48,21 +48,28 @@ protected:
 std::string Cells(int painted) { return std::string(painted, '#') + std::string(51 - painted, '.'); }
 
 // Each command of a scan starts where the previous one ended, or behind the
-// first unreadable sector of the previous one, and the last ends at `end`.
+// first unreadable sector of the previous one; none passes `limit` (the
+// drive's end), and the scan stops once it has reached `end`: exactly at the
+// drive's end, or at the first command boundary at or beyond the outer area.
 void ExpectContiguous(const std::vector<SentCommand>& scan, uint32_t start, uint32_t end,
-                      const std::vector<uint32_t>& bad) {
+                      const std::vector<uint32_t>& bad, uint32_t limit) {
     ASSERT_FALSE(scan.empty());
     uint32_t next = start;
     for (size_t i = 0; i < scan.size(); ++i) {
         const SentCommand& c = scan[i];
+        ASSERT_LT(next, end) << "command " << i << " after the scan's end";
         ASSERT_EQ(c.Lba(), next) << "command " << i;
-        ASSERT_LE(uint64_t{c.Lba()} + c.Count(), end) << "command " << i << " passes the end";
+        ASSERT_LE(uint64_t{c.Lba()} + c.Count(), limit) << "command " << i << " passes the end";
         next = c.Lba() + c.Count();
         for (uint32_t b : bad) {
             if (b >= c.Lba() && b < c.Lba() + c.Count()) next = std::min(next, b + 1);
         }
     }
-    EXPECT_EQ(next, end);
+    if (end == limit) {
+        EXPECT_EQ(next, end);
+    } else {
+        EXPECT_GE(next, end);
+    }
 }
 
 TEST_F(QuickTest, HealthyDrivePassesWithTenCellsPerStep) {
@@ -102,9 +109,9 @@ TEST_F(QuickTest, HealthyDrivePassesWithTenCellsPerStep) {
     EXPECT_EQ(Record().currentStep, 0);
     EXPECT_EQ(Record().logCount, 0);
 
-    ExpectContiguous(Verifies(0, kOuterArea), 0, kOuterArea, {});
+    ExpectContiguous(Verifies(0, kOuterArea), 0, kOuterArea, {}, total);
     EXPECT_EQ(Verifies(0, kOuterArea).size(), 1200u);
-    ExpectContiguous(Verifies(total - kInnerArea, total), total - kInnerArea, total, {});
+    ExpectContiguous(Verifies(total - kInnerArea, total), total - kInnerArea, total, {}, total);
     EXPECT_EQ(Verifies(total - kInnerArea, total).size(), 400u);
     EXPECT_EQ(Sent(kCmdSeek).size(), 1000u);
     EXPECT_EQ(Sent(kCmdReadSectors).size(), 1000u);
@@ -251,45 +258,53 @@ TEST_F(QuickTest, OtherFamiliesIgnoreTheirAttributesAndErrorLists) {
     EXPECT_EQ(app->smartResult, 1);
 }
 
+struct LoggedBlock {
+    uint32_t lba;
+    uint8_t step;
+};
+
 struct BadSectorCase {
     const char* name;
     uint32_t total;
-    std::vector<uint32_t> bad;  // relative to T when `fromEnd`
-    bool fromEnd;
-    uint8_t step;  // the StepNumber that logged them
+    std::vector<uint32_t> bad;
+    std::vector<LoggedBlock> logged;  // in log order
 };
 
 // Unreadable sectors are logged with the step that met them and the scan
 // goes on at the next sector, never reading past T - 1.
 TEST_F(QuickTest, UnreadableSectorsAreLoggedAndSkipped) {
     const BadSectorCase cases[] = {
-        {"one in the first 150 MB", 2000000, {1000}, false, 3},
-        {"two in one outer command", 2000000, {1000, 1010}, false, 3},
-        {"in the inner scan's last command", 2000000, {100}, true, 4},
-        {"in the command before the last", 2000000, {300}, true, 4},
-        {"the drive's last sector", 2000000, {1}, true, 4},
-        {"the last 256 sectors of an odd capacity", 2000077, {255, 3}, true, 4},
-        {"at the end of a drive smaller than the outer area", 200000, {10}, true, 4},
+        {"one in the first 150 MB", 2000000, {1000}, {{1000, 3}}},
+        {"two in one outer command", 2000000, {1000, 1010}, {{1000, 3}, {1010, 3}}},
+        {"in the inner scan's last command", 2000000, {1999900}, {{1999900, 4}}},
+        {"in the command before the last", 2000000, {1999700}, {{1999700, 4}}},
+        {"the drive's last sector", 2000000, {1999999}, {{1999999, 4}}},
+        // The read half's LBAs clamped to T - 64 reach the last sectors too.
+        {"in the last 256 sectors of an odd capacity", 2000077, {1999822, 2000074},
+         {{1999822, 4}, {2000074, 4}, {2000074, 5}}},
+        {"a drive smaller than the outer area: both scans meet it", 200000, {199990},
+         {{199990, 3}, {199990, 4}}},
     };
     for (const BadSectorCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<uint32_t> bad;
-        for (uint32_t b : c.bad) bad.push_back(c.fromEnd ? c.total - b : b);
+        const std::vector<uint32_t>& bad = c.bad;
         sim::DriveConfig drive = HealthyDrive(c.total);
         drive.badSectors = bad;
         Start(drive);
 
         EXPECT_TRUE(app->RunQuickTest(position));
 
-        ASSERT_EQ(Record().logCount, bad.size());
-        EXPECT_EQ(Record().badBlockCount, bad.size());
-        EXPECT_EQ(Record().currentStep, c.step) << "the step that logged the last one";
-        for (size_t i = 0; i < bad.size(); ++i) {
+        ASSERT_EQ(Record().logCount, c.logged.size());
+        EXPECT_EQ(Record().badBlockCount, c.logged.size());
+        EXPECT_EQ(Record().currentStep, c.logged.back().step) << "the step that logged the last one";
+        for (size_t i = 0; i < c.logged.size(); ++i) {
             const uint8_t* reg = Record().regLog[i];
             const uint32_t lba = diag::LbaFromRegisters(reg[3], reg[4], reg[5], reg[6]);
-            EXPECT_EQ(lba, bad[i]);
-            EXPECT_EQ(Record().cmdLog[i][0], c.step);
-            EXPECT_EQ(Record().cmdLog[i][7], kCmdReadVerify);
+            EXPECT_EQ(lba, c.logged[i].lba);
+            EXPECT_EQ(Record().cmdLog[i][0], c.logged[i].step);
+            EXPECT_EQ(Record().regLog[i][0], c.logged[i].step);
+            EXPECT_EQ(Record().cmdLog[i][7],
+                      c.logged[i].step == 5 ? kCmdReadSectors : kCmdReadVerify);
         }
         const uint32_t outerEnd = std::min(c.total, kOuterArea);
         const uint32_t innerStart = c.total > kInnerArea ? c.total - kInnerArea : 0;
@@ -302,8 +317,8 @@ TEST_F(QuickTest, UnreadableSectorsAreLoggedAndSkipped) {
             }
             (innerStarted ? inner : outer).push_back(v);
         }
-        ExpectContiguous(outer, 0, outerEnd, bad);
-        ExpectContiguous(inner, innerStart, c.total, bad);
+        ExpectContiguous(outer, 0, outerEnd, bad, c.total);
+        ExpectContiguous(inner, innerStart, c.total, bad, c.total);
         TearDown();
     }
 }
