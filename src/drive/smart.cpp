@@ -20,7 +20,12 @@ bool ReadsSmartData(uint8_t subcommand) {
 
 }  // namespace
 
-CSmart::~CSmart() { ReleaseSmartTables(); }
+// The application object is static: on the host it is destroyed after the
+// simulated PC that handed out the tables has gone, taking that memory with it.
+CSmart::~CSmart() {
+    if (!platform::Installed()) return;
+    ReleaseSmartTables();
+}
 
 void CSmart::ReleaseSmartTables() {
     if (attributeTable) platform::DosRelease(attributeTable);

@@ -13,6 +13,8 @@ void Install(Backend* backend) { installed = backend; }
 
 Backend& Machine() { return *installed; }
 
+bool Installed() { return installed != nullptr; }
+
 void DosPrint(const char* format, ...) {
     char text[512];
     va_list args;

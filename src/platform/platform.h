@@ -93,6 +93,9 @@ public:
 
 void Install(Backend* backend);
 Backend& Machine();
+// False once the backend has been taken away (after the run, while static
+// objects are destroyed): memory it handed out is gone with it.
+bool Installed();
 
 // Short forms for the system code.
 inline uint8_t InByte(uint16_t port) { return Machine().InByte(port); }

@@ -135,4 +135,17 @@ TEST_F(SimDrive, SmartOnADriveWithoutItOrOverItsThreshold) {
     ExpectNoProtocolViolations();
 }
 
+// The host's order at exit: the run ends, the machine is taken away, and
+// only then is the static application object destroyed.
+TEST_F(SimDrive, ApplicationDestroyedAfterItsMachineLeavesItAlone) {
+    sim::MachineConfig config;
+    config.drives.push_back(Drive(0, "ZORVALE KRL6080AVEG", 2000000));
+    Start(config);
+    ASSERT_EQ(app->ReadSmartTables(0), CSmart::kSmartOk);
+    app->FreeBuffers();
+    platform::Install(nullptr);
+    app.reset();
+    EXPECT_FALSE(platform::Installed());
+}
+
 }  // namespace
