@@ -122,6 +122,25 @@ class Discovery(unittest.TestCase):
             self.assertEqual(closing.text(2).rstrip(), CLOSING_LINES[1])
 
 
+class NoDrive(unittest.TestCase):
+    """Both channels empty.  QEMU's empty channel reads 00h (a real one
+    floats to FFh): BSY never set, DRDY never set, so every position is
+    given up by the 2-second limits of the readiness waits."""
+
+    def test_warning_then_any_key_ends_with_0(self):
+        with Guest(kernel=KERNEL) as guest:
+            guest.wait_for_key_wait()
+            guest.press_and_wait("spc")
+            guest.press_and_wait("ret")
+            screen = guest.screen()
+            self.assertEqual(screen.at(13, 7, 54),
+                             "No Hard Disk Drive has been identified in your system.", str(screen))
+            self.assertEqual(screen.at(2, 25, 22), "Press any key to exit.")
+            guest.press("f10")
+            self.assertEqual(guest.exit_status(), 0)
+            self.assertEqual(guest.final_screen.text(1).rstrip(), CLOSING_LINES[0])
+
+
 class BootMedia(unittest.TestCase):
     """The images as a PC boots them: BIOS, boot loader, kernel."""
 
