@@ -123,6 +123,90 @@ TEST_F(ComprehensiveTest, ConfirmedAbortDuringTheScan) {
     EXPECT_EQ(app->clockTime[1].hours | app->clockTime[1].minutes | app->clockTime[1].seconds, 0);
 }
 
+// Each command starts where the last ended, or behind a logged sector.
+void ExpectScanAround(const std::vector<SentCommand>& scan, uint32_t total,
+                      const std::vector<uint32_t>& bad) {
+    uint32_t next = 0;
+    for (size_t i = 0; i < scan.size(); ++i) {
+        const SentCommand& c = scan[i];
+        ASSERT_EQ(c.Lba(), next) << "command " << i;
+        ASSERT_LE(uint64_t{c.Lba()} + c.Count(), total) << "command " << i << " passes the end";
+        next = c.Lba() + c.Count();
+        for (uint32_t b : bad) {
+            if (b >= c.Lba() && b < c.Lba() + c.Count()) next = std::min(next, b + 1);
+        }
+    }
+    EXPECT_EQ(next, total);
+}
+
+TEST_F(ComprehensiveTest, UnreadableSectorsAreLoggedAndTheScanResumesBehindThem) {
+    const uint32_t total = 2000077;
+    const std::vector<std::vector<uint32_t>> cases = {
+        {12345},
+        {total - 300, total - 100},  // the last two commands
+        {total - 1},
+        {0, 1, 255, 256},
+    };
+    for (const std::vector<uint32_t>& bad : cases) {
+        SCOPED_TRACE(bad.front());
+        sim::DriveConfig drive = HealthyDrive(total);
+        drive.badSectors = bad;
+        Start(drive);
+        EXPECT_TRUE(app->RunComprehensiveTest(position));
+        ASSERT_EQ(Record().logCount, bad.size());
+        EXPECT_EQ(Record().badBlockCount, bad.size());
+        EXPECT_EQ(Record().currentStep, 7);
+        for (size_t i = 0; i < bad.size(); ++i) {
+            const uint8_t* reg = Record().regLog[i];
+            EXPECT_EQ(diag::LbaFromRegisters(reg[3], reg[4], reg[5], reg[6]), bad[i]);
+            EXPECT_EQ(Record().cmdLog[i][0], 7);
+        }
+        ExpectScanAround(Sent(kCmdReadVerify), total, bad);
+        EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
+        TearDown();
+    }
+}
+
+// Both tests share the ten log entries: a QUICK TEST that logged four leaves
+// room for six (the full scan meets those four again), and the tenth ends the
+// COMPREHENSIVE TEST with errorClass 4.
+TEST_F(ComprehensiveTest, TheTenthLoggedBlockOfTheRunEndsTheTest) {
+    const uint32_t total = 2000000;
+    sim::DriveConfig drive = HealthyDrive(total);
+    drive.badSectors = {100, 200, 300, 400, 500000, 600000, 700000, 800000, 900000, 1000000,
+                        1100000};
+    Start(drive);
+    ASSERT_TRUE(app->RunQuickTest(position));
+    ASSERT_EQ(Record().logCount, 4);
+    app->ResetBadBlocks(position);
+    machine->commands.clear();
+
+    EXPECT_FALSE(app->RunComprehensiveTest(position));
+
+    EXPECT_EQ(app->errorClass, 4);
+    EXPECT_EQ(Record().currentStep, 7);
+    EXPECT_EQ(Record().logCount, 10);
+    EXPECT_EQ(Record().badBlockCount, 6);
+    const uint8_t* tenth = Record().regLog[9];
+    EXPECT_EQ(diag::LbaFromRegisters(tenth[3], tenth[4], tenth[5], tenth[6]), 600000u);
+    const SentCommand last = Sent(kCmdReadVerify).back();
+    EXPECT_TRUE(last.Lba() <= 600000 && 600000 < last.Lba() + last.Count())
+        << "the scan stops at the tenth";
+    EXPECT_EQ(Attr(18, 14), 0xAF) << "the scan's line keeps blinking";
+    EXPECT_TRUE(Sent(kCmdSmart).empty());
+}
+
+TEST_F(ComprehensiveTest, HardwareErrorEndsTheScan) {
+    sim::DriveConfig drive = HealthyDrive(2000000);
+    drive.faults = {"hardware-error"};
+    drive.faultLbas["hardware-error"] = 1500000;
+    Start(drive);
+    EXPECT_FALSE(app->RunComprehensiveTest(position));
+    EXPECT_EQ(app->errorClass, 3);
+    EXPECT_EQ(Record().currentStep, 7);
+    EXPECT_EQ(Record().logCount, 0);
+}
+
 TEST_F(ComprehensiveTest, PostSmartVerdictFailsStepEight) {
     sim::DriveConfig drive = HealthyDrive(2000000);
     drive.smart.attributes[0] = {1, 0x0B, 100, 16};
