@@ -246,16 +246,60 @@ TEST_F(QuickTest, DrivesWithoutUsableSmartPassBothChecks) {
     EXPECT_EQ(Record().currentStep, 0);
 }
 
-// Families other than 3155 and 3160 are judged by RETURN STATUS alone.
-TEST_F(QuickTest, OtherFamiliesIgnoreTheirAttributesAndErrorLists) {
-    sim::DriveConfig drive = HealthyDrive(2000000);
-    drive.model = "ZORVALE KRQ6120AEG";  // family 3105
-    drive.smart.attributes[1] = {5, 0x33, 100, 20};
-    drive.errorLists["list31"] = {{4, 0x03, 0x80}};
-    Start(drive);
-    ASSERT_EQ(app->familyCode, 3105);
-    EXPECT_TRUE(app->RunQuickTest(position));
-    EXPECT_EQ(app->smartResult, 1);
+// Only families 3155 and 3160 are judged by their attribute thresholds and
+// error lists as well; the others by RETURN STATUS alone.
+TEST_F(QuickTest, AttributesAndErrorListsCountForTwoFamilies) {
+    struct Case {
+        const char* model;
+        FamilyCode family;
+        uint8_t attributeVerdict;  // smartResult with a failing pre-failure attribute
+        uint8_t historyVerdict;    // smartResult with a fatal error-list entry
+    } cases[] = {
+        {"ZORVALE KRS6761EW", 3155, 0x31, 0x30},
+        {"ZORVALE KRL6250AGW", 3160, 0x31, 0x30},
+        {"ZORVALE KRS6761EG", 3150, 1, 1},
+        {"ZORVALE KRQ6120AEG", 3105, 1, 1},
+        {"ZORVALE KRJ6500AAW", 3171, 1, 1},
+    };
+    for (const Case& c : cases) {
+        for (bool history : {false, true}) {
+            SCOPED_TRACE(std::string(c.model) + (history ? " error list" : " attribute"));
+            sim::DriveConfig drive = HealthyDrive(2000000);
+            drive.model = c.model;
+            if (history) {
+                drive.errorLists["list31"] = {{4, 0xC4, 0x01}};
+            } else {
+                drive.smart.attributes[1] = {5, 0x33, 100, 20};
+            }
+            Start(drive);
+            ASSERT_EQ(app->familyCode, c.family);
+            const uint8_t expected = history ? c.historyVerdict : c.attributeVerdict;
+            EXPECT_EQ(app->RunQuickTest(position), expected == 1);
+            EXPECT_EQ(app->smartResult, expected);
+            TearDown();
+        }
+    }
+}
+
+// Drives smaller than the scanned areas: no command passes the last sector,
+// and a drive smaller than one command is read with one shortened command.
+TEST_F(QuickTest, SmallDrivesAreScannedUpToTheirLastSector) {
+    for (uint32_t total : {200000u, 50000u, 300u, 200u}) {
+        SCOPED_TRACE(total);
+        Start(HealthyDrive(total));
+        EXPECT_TRUE(app->RunQuickTest(position));
+        const uint32_t innerStart = total > kInnerArea ? total - kInnerArea : 0;
+        std::vector<SentCommand> outer, inner;
+        for (const SentCommand& v : Sent(kCmdReadVerify)) {
+            const bool outerDone = !outer.empty() && outer.back().Lba() + outer.back().Count() == total;
+            (outerDone ? inner : outer).push_back(v);
+        }
+        ExpectContiguous(outer, 0, total, {}, total);
+        ExpectContiguous(inner, innerStart, total, {}, total);
+        for (const SentCommand& r : Sent(kCmdReadSectors)) ASSERT_LE(r.Lba() + 64, total);
+        EXPECT_EQ(Record().logCount, 0);
+        TearDown();
+    }
 }
 
 struct LoggedBlock {

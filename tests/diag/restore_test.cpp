@@ -147,6 +147,39 @@ TEST_F(Restore, UnwritableSectorFailsAndLeavesCachingDisabled) {
     EXPECT_EQ(Segments(), std::string(20, '#') + std::string(20, '.'));
 }
 
+// From a QUICK TEST's capture to the rewrite: the device byte the drive
+// reported brings the commands back to the slave drive and its sector, and a
+// second test finds the sector readable.
+TEST_F(Restore, BlockLoggedByAQuickTestOnASlaveDriveIsRestored) {
+    sim::DriveConfig drive = HealthyDrive(2000000, 3);
+    drive.badSectors = {123456};
+    Start(drive);
+    ASSERT_TRUE(app->RunQuickTest(position));
+    ASSERT_EQ(Record().badBlockCount, 1);
+    machine->commands.clear();
+
+    EXPECT_TRUE(app->RestoreBadBlocks(position));
+
+    EXPECT_EQ(Commands(), (std::vector<std::string>{"EF:55", "EF:82", "30@123456", "20@123456",
+                                                    "EF:AA", "EF:02"}));
+    for (const SentCommand& sent : machine->commands) EXPECT_EQ(sent.device & 0x10, 0x10);
+    EXPECT_EQ(Record().regLog[0][8], 1);
+    PrepareNextQuickTest();
+    EXPECT_TRUE(app->RunQuickTest(position));
+    EXPECT_EQ(Record().badBlockCount, 0);
+}
+
+// The restoration cannot be aborted: it never looks at the keyboard, so a
+// key typed meanwhile is still waiting afterwards.
+TEST_F(Restore, KeysAreNotReadWhileRestoring) {
+    sim::DriveConfig drive = HealthyDrive(2000000);
+    drive.badSectors = {1000};
+    Start(drive, "+0:F10");
+    LogBlock(1000);
+    EXPECT_TRUE(app->RestoreBadBlocks(position));
+    EXPECT_EQ(machine->GetKeyboard().Size(), 1u);
+}
+
 TEST_F(Restore, ProgressDialog) {
     sim::DriveConfig drive = HealthyDrive(2000000);
     drive.badSectors = {1000, 2000, 3000};
