@@ -1,5 +1,6 @@
 #include "sim/machine_file.h"
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -353,7 +354,17 @@ bool LoadMachineFile(const std::string& path, MachineConfig* out, std::string* e
     }
     std::ostringstream text;
     text << in.rdbuf();
-    return ParseMachineText(text.str(), path, out, error);
+    if (!ParseMachineText(text.str(), path, out, error)) return false;
+    // Files a drive keeps are named relative to the machine file.
+    const std::filesystem::path base = std::filesystem::path(path).parent_path();
+    for (DriveConfig& drive : out->drives) {
+        for (std::string* file : {&drive.image, &drive.logArea}) {
+            if (!file->empty() && std::filesystem::path(*file).is_relative()) {
+                *file = (base / *file).string();
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace sim

@@ -10,7 +10,8 @@
 // errorLists {list31: [[senseKey, asc, ascq], ...], list32: [...]}, logArea.
 //
 // A bad file gives one line naming the file and the field; unknown fields
-// are errors.  Loading touches no file but the one read.
+// are errors.  Loading touches no file but the one read.  Relative `image`
+// and `logArea` names are taken from the machine file's folder.
 #pragma once
 
 #include <string>

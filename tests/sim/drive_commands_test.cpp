@@ -1,6 +1,10 @@
 // The standard commands of a simulated drive, through the raw ports.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "port_helpers.h"
 #include "sim/ata_drive.h"
 #include "support/sim_fixture.h"
@@ -86,6 +90,24 @@ TEST_F(DriveCommandTest, WrittenSectorsReadBackAndUnwrittenReadAsZero) {
     EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 512), std::vector<uint8_t>(512, 0));
     EXPECT_EQ(std::vector<uint8_t>(back.begin() + 512, back.begin() + 4 * 512), data);
     EXPECT_EQ(machine().DriveAt(0)->Image().SectorsInMemory(), 3u);
+}
+
+TEST_F(DriveCommandTest, ImageFileIsSparseAndKeepsWrittenSectorsAcrossRuns) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "talq_image_test.img";
+    std::filesystem::remove(file);
+    sim::DriveConfig drive = Drive(0, 0x0FFFFFFF);  // 128 GiB
+    drive.image = file.string();
+    const std::vector<uint8_t> data = Pattern(2, 0x21);
+    BootDrive(drive);
+    EXPECT_EQ(RunDataOut(0, LbaTask(kCmdWriteSectors, 0x0FFFFFF0, 2), data).status, kReady);
+    BootDrive(drive);  // the next run
+    Result r{};
+    EXPECT_EQ(RunDataIn(0, LbaTask(kCmdReadSectors, 0x0FFFFFF0, 2), 2, &r), data);
+    EXPECT_EQ(std::filesystem::file_size(file), 0x0FFFFFFFull * 512);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_LT(info.st_blocks * 512, 16 * 1024 * 1024) << "only written sectors take room";
+    std::filesystem::remove(file);
 }
 
 TEST_F(DriveCommandTest, UnreadableSectorFailsWithUncAndItsLbaUntilRewritten) {

@@ -148,6 +148,20 @@ TEST(MachineFileTest, LoadingCreatesNoImageFile) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(MachineFileTest, DriveFilesAreNamedFromTheMachineFilesFolder) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "talq_loader_paths";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "m.json") << R"({"drives": [{"position": 0, "sectors": 100, "image": "d0.img",
+        "logArea": "/abs/d0.log"}, {"position": 1, "sectors": 100}]})";
+    sim::MachineConfig config;
+    std::string error;
+    ASSERT_TRUE(sim::LoadMachineFile((dir / "m.json").string(), &config, &error)) << error;
+    EXPECT_EQ(config.drives[0].image, (dir / "d0.img").string());
+    EXPECT_EQ(config.drives[0].logArea, "/abs/d0.log");
+    EXPECT_EQ(config.drives[1].image, "") << "no file stays in memory";
+    std::filesystem::remove_all(dir);
+}
+
 TEST(MachineFileTest, DemoFileMatchesTheBuiltInDemoAndSamplesLoad) {
     sim::MachineConfig config;
     std::string error;
