@@ -168,6 +168,7 @@ TEST(MachineFileTest, DemoFileMatchesTheBuiltInDemoAndSamplesLoad) {
     ASSERT_TRUE(sim::LoadMachineFile(TALQ_SOURCE_DIR "/machines/demo.json", &config, &error)) << error;
     EXPECT_TRUE(config == sim::DemoMachine());
     for (const auto& entry : std::filesystem::directory_iterator(TALQ_SOURCE_DIR "/machines")) {
+        if (entry.path().extension() != ".json") continue;
         sim::MachineConfig sample;
         EXPECT_TRUE(sim::LoadMachineFile(entry.path().string(), &sample, &error)) << error;
     }
