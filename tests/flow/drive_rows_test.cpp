@@ -1,11 +1,15 @@
 // The texts of the configuration list: rows of empty positions, of drives
 // that cannot be tested, and the two layouts of a supported drive before and
-// after its test, whose columns must stand under the list's heading.
+// after its test, whose columns must stand under the list's heading; and the
+// row a tested drive gets from its record.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/drive_rows.h"
+#include "app/talq.h"
 
 namespace {
 
@@ -142,6 +146,59 @@ TEST(DriveRows, LongestRowAfterATestFitsItsBuffer) {
                                       {rows::kStatusFail, 0xB199, {'B', '7'}});
     EXPECT_EQ(row.size(), 72u);
     EXPECT_EQ(row.substr(row.size() - 6), "B199B7");
+}
+
+}  // namespace
+
+namespace {
+
+// The row a tested drive gets back on the configuration screen, from its
+// record, the restoration flag and the family of the drive identified last.
+TEST(DriveRowUpdate, StatusWordCodeAndLayoutFromTheRecord) {
+    struct Case {
+        const char* name;
+        uint8_t result;
+        uint8_t blocksRestorable;
+        FamilyCode family;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"passed", kResultPassed, 0, 3160,
+         "  Drive 1: ZORVALE KRL6080AVEG        ZV80A1234567   PASS     A104L9"},
+        {"failed", kResultFailed, 0, 3160,
+         "  Drive 1: ZORVALE KRL6080AVEG        ZV80A1234567   FAIL     A104L9"},
+        {"restorable result without the flag", kResultRestorable, 0, 3160,
+         "  Drive 1: ZORVALE KRL6080AVEG        ZV80A1234567   FAIL     A104L9"},
+        {"restorable, passed", kResultPassed, 1, 3160,
+         "  Drive 1: ZORVALE KRL6080AVEG        ZV80A1234567   DONE     A104L9"},
+        {"restorable, failed", kResultFailed, 1, 3160,
+         "  Drive 1: ZORVALE KRL6080AVEG        ZV80A1234567   DONE     A104L9"},
+        {"wide layout", kResultPassed, 0, 3150,
+         "  Drive 1: ZORVALE KRL6080AVEG          ZV80A1234567     PASS     A104L9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto app = std::make_unique<CTalq>();
+        DriveRecord records[4] = {};
+        app->records = records;
+        DriveRecord& record = records[1];
+        std::strcpy(record.model, "ZORVALE KRL6080AVEG                     ");
+        std::strcpy(record.serial, "ZV80A1234567        ");
+        record.result = c.result;
+        record.errorCode = 0xA104;
+        record.codeModelChar = 'L';
+        record.codeSerialDigit = '9';
+        app->blocksRestorable = c.blocksRestorable;
+        app->familyCode = c.family;
+        for (int p = 0; p < 4; ++p) rows::WriteNoneRow(app->driveRows[p], p);
+
+        app->UpdateDriveRow(1);
+        EXPECT_EQ(std::string(app->driveRows[1]), c.expected);
+        for (int p : {0, 2, 3}) {
+            EXPECT_EQ(std::string(app->driveRows[p]).substr(0, 15),
+                      "  Drive " + std::to_string(p) + ": None");
+        }
+    }
 }
 
 }  // namespace
