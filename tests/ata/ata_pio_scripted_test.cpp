@@ -135,6 +135,38 @@ TEST_F(AtaPioScriptedTest, PhaseLengthFollowsExplicitCountOverTheRegister) {
     }
 }
 
+// With checkRecoveredError on, the error register is read after every block
+// and a corrected-data bit ends the phase.
+TEST_F(AtaPioScriptedTest, RecoveredErrorCheckReadsTheErrorRegisterAfterEachBlock) {
+    struct Case {
+        const char* name;
+        bool check;
+        uint8_t errorValue;
+        bool expectOk;
+        uint32_t expectBlocks;
+    } const cases[] = {
+        {"check off: corrected data is not looked at", false, kErrorCorr, true, 2},
+        {"check on, nothing corrected", true, 0x00, true, 2},
+        {"check on, corrected data after the first block", true, kErrorCorr, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ata.FreeBuffers();
+        Fresh();
+        ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
+        ports->OfferDataBlocks(0, 2);
+        ports->Answer(CommandPort(0, kRegErrorFeatures), {c.errorValue});
+        ata.checkRecoveredError = c.check;
+        ata.LoadTaskFile(0, 2, 0, 0, 0, kDeviceLba, kCmdReadSectors);
+        EXPECT_EQ(ata.IssueCommand(0, CAta::DataIn), c.expectOk);
+        EXPECT_EQ(ports->Count("insd 1F0 x128"), c.expectBlocks);
+        if (!c.expectOk) {
+            EXPECT_EQ(ata.errorKind, CAta::KindRecoveredError);
+            EXPECT_STREQ(ata.errorText, "Recovered Error");
+        }
+    }
+}
+
 // A write the device rejects only in the alternate status read after the
 // block is a device error, not a success.
 TEST_F(AtaPioScriptedTest, WriteFailsOnErrInTheAlternateStatusAfterTheBlock) {
