@@ -415,15 +415,19 @@ struct AbortCase {
     const char* name;
     const char* keys;
     int stepsMarked;  // steps marked finished when the test ended
-    uint32_t maxOuterVerifies;
+    size_t maxVerifies, maxSeeks, maxReads;
+    bool estimated;  // compMinutes computed (step 3 passed, no abort right after)
 };
 
 // F10 confirmed inside a step or between steps ends the test as aborted: true
 // with abortRequested 1, no end time, nothing after the step.
 TEST_F(QuickTest, ConfirmedAbortEndsTheTest) {
     const AbortCase cases[] = {
-        {"while the pre-SMART check runs (no polling inside)", "+0:F10 Enter", 1, 0},
-        {"during the outer scan", "+500:F10 Enter", 3, 1199},
+        {"while the pre-SMART check runs (no polling inside)", "+0:F10 Enter", 1, 0, 0, 0, false},
+        {"during the buffer test", "+4:F10 Enter", 2, 0, 0, 0, false},
+        {"during the outer scan", "+500:F10 Enter", 3, 1199, 0, 0, false},
+        {"during the seeks", "+5000:F10 Enter", 5, 1600, 999, 0, true},
+        {"during the random reads", "+20000:F10 Enter", 5, 1600, 1000, 999, true},
     };
     for (const AbortCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -433,14 +437,23 @@ TEST_F(QuickTest, ConfirmedAbortEndsTheTest) {
         EXPECT_TRUE(app->RunQuickTest(position));
 
         EXPECT_EQ(app->abortRequested, 1);
-        EXPECT_EQ(app->clockTime[1].hours | app->clockTime[1].minutes | app->clockTime[1].seconds,
-                  0)
-            << "no end time";
-        EXPECT_EQ(app->compMinutes, 0);
-        EXPECT_LE(Verifies(0, kOuterArea).size(), c.maxOuterVerifies);
+        // Slot 1 is not read at the end; after step 3 it still holds the
+        // outer scan's end, seconds before the abort.
+        if (c.estimated) {
+            EXPECT_LT(CTalq::FromBcd(app->clockTime[1].seconds),
+                      CTalq::FromBcd(machine->RtcTime().seconds) - 1);
+        } else {
+            EXPECT_EQ(app->clockTime[1].hours | app->clockTime[1].minutes |
+                          app->clockTime[1].seconds,
+                      0)
+                << "no end time";
+        }
+        EXPECT_EQ(app->compMinutes != 0, c.estimated);
+        EXPECT_LE(Sent(kCmdReadVerify).size(), c.maxVerifies);
+        EXPECT_LE(Sent(kCmdSeek).size(), c.maxSeeks);
+        EXPECT_LE(Sent(kCmdReadSectors).size(), c.maxReads);
         for (int step = 1; step <= c.stepsMarked; ++step) EXPECT_TRUE(Marked(step)) << step;
         for (int step = c.stepsMarked + 1; step <= 6; ++step) EXPECT_TRUE(Untouched(step)) << step;
-        EXPECT_TRUE(Sent(kCmdSeek).empty());
         TearDown();
     }
 }
