@@ -210,6 +210,21 @@ TEST_F(InteractiveTest, UnsupportedModelWindowClosesOnlyOnEnterOrEsc) {
     }
 }
 
+TEST_F(InteractiveTest, SupportedDriveIsIdentifiedAgainAndTested) {
+    Boot({Drive(0, kOtherModel, "TV120-000042"), Drive(1, kSupportedModel, "ZV80A1234567", 2000000)});
+    Keys(std::string(kAgree) + " Down Enter");
+    RunProgram();
+    // The pass asks both drives; the chosen one is asked once more so that
+    // the test knows its capacity and family.
+    ASSERT_GE(machine().identifies.size(), 3u);
+    EXPECT_EQ(machine().identifies[0].position, 0);
+    EXPECT_EQ(machine().identifies[1].position, 1);
+    EXPECT_EQ(machine().identifies[2].position, 1);
+    EXPECT_EQ(app().records[1].tested, 1);
+    EXPECT_EQ(app().records[0].tested, 0);
+    EXPECT_EQ(app().totalSectors, 2000000u);
+}
+
 TEST_F(InteractiveTest, EscThenNoShowsAFreshConfigurationScreen) {
     Boot({Drive(0, kOtherModel, "TV120-000042"), Drive(2, kUnsupportedModel, "ZX40B7654321")});
     Keys(std::string(kAgree) + " Down Down Esc Right Enter");
