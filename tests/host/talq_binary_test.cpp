@@ -75,29 +75,85 @@ TEST(TalqBinary, BadInputsStopBeforeTheProgramRuns) {
     }
 }
 
-// The program's own exit status and standard-output lines come through
-// unchanged; the host adds nothing on standard error.
-TEST(TalqBinary, ProgramStatusAndLinesPassThrough) {
-    const test::ProcessResult result = RunTalq({"X"}, {{"TALQ_KEYS", ""}});
-    EXPECT_EQ(result.status, 245);
-    EXPECT_EQ(result.out, "\nParameter Error! Please input correct parameters.\n");
-    EXPECT_EQ(result.err, "");
+// The headers of the screen log, in order.
+std::vector<std::string> ScreenHeaders(const std::string& screens) {
+    std::vector<std::string> headers;
+    size_t at = 0;
+    while ((at = screens.find("--- screen ", at)) != std::string::npos) {
+        const size_t end = screens.find('\n', at);
+        headers.push_back(screens.substr(at, end - at));
+        at = end;
+    }
+    return headers;
 }
 
-TEST(TalqBinary, ScreenLogEndsWithTheExitScreen) {
+const std::string kClosingLines =
+    "Thank you for using TALQ.\nPlease remove DOS diskette from the PC and turn the power off.\n";
+
+struct ScriptedRun {
+    const char* name;
+    std::vector<std::string> args;
+    const char* keys;
+    int status;
+    std::string out;
+    const char* err;  // a part of standard error; "" for none at all
+    std::vector<std::string> screens;
+};
+
+// The program's own exit status and standard-output lines come through
+// unchanged; a screen is logged at every wait and at the end.
+TEST(TalqBinary, ScriptedRunsGiveTheProgramsStatusLinesAndScreens) {
+    const std::string log = TempFile("talq_scripted_screens.txt");
+    const ScriptedRun runs[] = {
+        {"Esc on the disclaimer", {}, "Esc", 0, kClosingLines, "",
+         {"--- screen 1 (waiting for key) ---", "--- screen 2 (exit) ---"}},
+        // The disclaimer discards keys typed before it waits.
+        {"Esc typed during the title, then none", {}, "+0:Esc", 250, "",
+         "talq: the program waits for a keystroke and TALQ_KEYS has no key left\n",
+         {"--- screen 1 (waiting for key) ---", "--- screen 2 (exit) ---"}},
+        {"no key for the disclaimer", {}, "", 250, "",
+         "talq: the program waits for a keystroke and TALQ_KEYS has no key left\n",
+         {"--- screen 1 (waiting for key) ---", "--- screen 2 (exit) ---"}},
+        {"bad command line, refused before any wait", {"X"}, "", 245,
+         "\nParameter Error! Please input correct parameters.\n", "", {"--- screen 1 (exit) ---"}},
+    };
+    for (const ScriptedRun& run : runs) {
+        std::remove(log.c_str());
+        const test::ProcessResult result =
+            RunTalq(run.args, {{"TALQ_KEYS", run.keys}, {"TALQ_SCREEN_LOG", log}});
+        EXPECT_EQ(result.status, run.status) << run.name;
+        EXPECT_EQ(result.out, run.out) << run.name;
+        if (*run.err == '\0') {
+            EXPECT_EQ(result.err, "") << run.name;
+        } else {
+            EXPECT_EQ(result.err, run.err) << run.name;
+        }
+        const std::string screens = test::ReadFile(log);
+        EXPECT_EQ(ScreenHeaders(screens), run.screens) << run.name;
+        EXPECT_EQ(LineCount(screens), 52 * run.screens.size()) << run.name;
+    }
+    std::remove(log.c_str());
+}
+
+// The waiting screen is the one the key answers; the exit screen holds the
+// closing lines the program wrote through DOS.
+TEST(TalqBinary, ScreenLogShowsTheWaitingScreenThenTheExitScreen) {
     const std::string log = TempFile("talq_exit_screens.txt");
     std::remove(log.c_str());
-    const test::ProcessResult result =
-        RunTalq({"X"}, {{"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", log}});
-    ASSERT_EQ(result.status, 245);
+    const test::ProcessResult result = RunTalq({}, {{"TALQ_KEYS", "Esc"}, {"TALQ_SCREEN_LOG", log}});
+    ASSERT_EQ(result.status, 0);
     const std::string screens = test::ReadFile(log);
-    // The bad command line is refused before any key wait: one screen.
-    ASSERT_EQ(LineCount(screens), 52u) << screens;
-    EXPECT_EQ(screens.rfind("--- screen 1 (exit) ---\n", 0), 0u);
-    const std::string parameterRow = "Parameter Error! Please input correct parameters.";
-    EXPECT_NE(screens.find("\n" + parameterRow + std::string(80 - parameterRow.size(), ' ') + "\n"),
-              std::string::npos)
-        << screens;
+    const size_t exit = screens.find("--- screen 2 (exit) ---\n");
+    ASSERT_NE(exit, std::string::npos) << screens;
+    const std::string waiting = screens.substr(0, exit);
+    const std::string atExit = screens.substr(exit);
+    EXPECT_NE(waiting.find("D I S C L A I M E R"), std::string::npos) << waiting;
+    EXPECT_NE(waiting.find("\u2550"), std::string::npos) << "double frame as UTF-8";
+    const std::string thanks = "Thank you for using TALQ.";
+    EXPECT_EQ(atExit.find("\n" + thanks + std::string(80 - thanks.size(), ' ') + "\n"),
+              atExit.find('\n'))
+        << "closing lines on the first rows: " << atExit;
+    EXPECT_EQ(atExit.find("D I S C L A I M E R"), std::string::npos);
     std::remove(log.c_str());
 }
 

@@ -25,20 +25,32 @@ std::string MachineFile() {
     return path;
 }
 
+// The title and the first disclaimer page appear, drawn with the box and
+// shade characters; Esc quits, and the closing lines stay on the terminal.
 TEST(Terminal, RunsInATerminalAndLeavesTheClosingLines) {
     test::TmuxSession tmux(100, 30, TalqCommand(MachineFile()));
     ASSERT_TRUE(tmux.Started()) << "tmux could not start a session";
     std::string screen;
-    const std::string title = "Zorvale ATA Hard Disk Drive Diagnostic Tool";
-    const std::string closing = "Thank you for using TALQ.";
-    ASSERT_TRUE(tmux.WaitFor([&](const std::string& s) { return Shows(s, title) || Shows(s, closing); },
-                             &screen))
+    // The whole first page, up to its status bar, before the key: keys typed
+    // earlier are discarded by the program.
+    ASSERT_TRUE(tmux.WaitFor(
+        [](const std::string& s) {
+            return Shows(s, "D I S C L A I M E R") && Shows(s, "Press Space key to continue") &&
+                   Shows(s, "is free of defects.");
+        },
+        &screen))
         << screen;
-    if (Shows(screen, title)) tmux.SendKeys("Escape");
+    EXPECT_TRUE(Shows(screen, "Zorvale ATA Hard Disk Drive Diagnostic Tool Version 6.20")) << screen;
+    EXPECT_TRUE(Shows(screen, "\u2592\u2592\u2592")) << "shaded background: " << screen;
+    EXPECT_TRUE(Shows(screen, "\u2554\u2550")) << "double frame: " << screen;
+    EXPECT_TRUE(Shows(screen, "\u250C\u2500")) << "single frame: " << screen;
+
+    tmux.SendKeys("Escape");
     ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "TALQ-EXIT-"); }, &screen))
         << screen;
     EXPECT_TRUE(Shows(screen, "TALQ-EXIT-0\n")) << screen;
-    EXPECT_TRUE(Shows(screen, closing + "\nPlease remove DOS diskette from the PC and turn the power off.\n"))
+    EXPECT_TRUE(Shows(screen, "Thank you for using TALQ.\n"
+                              "Please remove DOS diskette from the PC and turn the power off.\n"))
         << screen;
 }
 
