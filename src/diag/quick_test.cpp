@@ -40,6 +40,9 @@ bool CTalq::FailStep(int position, uint8_t step, bool classify) {
 // compMinutes from the outer scan's duration in slots 0 and 1: the drive's
 // megabytes times the seconds per 150 MB, in minutes, rounded half up, plus 1.
 void CTalq::EstimateComprehensiveMinutes(int32_t scanSeconds) {
+    // Date and time are two BIOS readings; one taken across midnight can put
+    // the end before the start.  Such a scan counts as shorter than a second.
+    if (scanSeconds < 0) scanSeconds = 0;
     const int32_t product = static_cast<int32_t>(MegabytesOf(totalSectors) * scanSeconds);
     const double minutes = product / kOuterScanMegabytes / kSecondsPerMinute;
     uint16_t whole = static_cast<uint16_t>(static_cast<int32_t>(minutes));

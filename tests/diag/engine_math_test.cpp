@@ -148,6 +148,7 @@ TEST_F(ClockArithmetic, ComprehensiveMinutesFromTheOuterScan) {
         {8789062, 1, 1},    // 4499 / 9000 just below one half
         {26367188, 1, 3},   // 1.5
         {17578126, 3, 4},   // 3.0
+        {40000000, -86399, 1},  // date and time read across midnight: no negative estimate
     };
     for (const Case& c : cases) {
         app->totalSectors = c.sectors;
