@@ -266,4 +266,22 @@ TEST_F(MessageBoxTest, WithoutMemoryForTheSaveAreaTheQuestionIsStillAsked) {
     EXPECT_EQ(con::PeekChar(26, 12), 'A');  // nothing to put back: the window stays
 }
 
+// Texts must stay below 256 characters; a longer one is cut there rather
+// than letting the window grow off the top of the screen.
+TEST_F(MessageBoxTest, TextOf256CharactersOrMoreIsCutAt255) {
+    std::string text;
+    for (int i = 0; i < 300; ++i) text += static_cast<char>('a' + i / 60);
+    PaintPattern();
+    const Screen before = Screen::Current();
+    Keys("Enter");
+    EXPECT_EQ(Notice(text.c_str(), OkOnly), ResultOk);
+    const Screen& asking = machine().atKeyReads.at(0);
+    const Rect window = RedArea(asking);
+    EXPECT_EQ(window.top, 5);  // h = 255 / 60 + 3 = 7, T = 12 - 7
+    EXPECT_EQ(window.bottom, 15);
+    EXPECT_EQ(TextOn(asking, 12, 7, 60), std::string(60, 'a'));
+    EXPECT_EQ(TextOn(asking, 12, 11, 16), std::string(15, 'e') + " ");
+    EXPECT_EQ(test::ScreenDiff(before, Screen::Current()), "");
+}
+
 }  // namespace
