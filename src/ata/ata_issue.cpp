@@ -104,9 +104,10 @@ bool CAta::IssueCommand(uint8_t channel, Protocol protocol) {
     platform::OutByte(CommandPort(channel, kRegLbaHigh), TaskFile.lbaHigh);
     platform::OutByte(CommandPort(channel, kRegDevice), TaskFile.device);
     platform::OutByte(CommandPort(channel, kRegStatusCommand), TaskFile.command);
-    if (TaskFile.command == kCmdReadLong || TaskFile.command == kCmdWriteLong) {
-        longTransfer = true;
-    }
+    // Set for a long transfer and cleared for any other command, so a long
+    // transfer that failed before its first block cannot make the next
+    // command's phase take four extra words.
+    longTransfer = TaskFile.command == kCmdReadLong || TaskFile.command == kCmdWriteLong;
     switch (protocol) {
     case DataIn:
         return PioDataIn(channel);

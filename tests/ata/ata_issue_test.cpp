@@ -214,14 +214,22 @@ TEST_F(AtaIssueTest, NoLimitWaitsAsLongAsTheDeviceNeeds) {
     EXPECT_GT(ports->TickReadings(), 6000u);
 }
 
-TEST_F(AtaIssueTest, ReadLongAndWriteLongSetTheLongTransferFlagOnly) {
+// A long transfer that failed before its first block leaves the flag set;
+// the next command must not inherit it.
+TEST_F(AtaIssueTest, LongTransferFlagFollowsTheCommandBeingSent) {
     struct Case {
         uint8_t command;
+        bool flagBefore;
         bool expectLong;
-    } const cases[] = {{kCmdReadLong, true}, {kCmdWriteLong, true}, {kCmdReadSectors, false}, {kCmdWriteSectors, false}};
+    } const cases[] = {
+        {kCmdReadLong, false, true},
+        {kCmdWriteLong, false, true},
+        {kCmdReadSectors, true, false},
+        {kCmdWriteSectors, true, false},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        ata.longTransfer = false;
+        ata.longTransfer = c.flagBefore;
         ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba, c.command);
         // Issued as non-data so no phase clears the flag again.
         ata.IssueCommand(0, CAta::NonData);
