@@ -50,7 +50,7 @@ constexpr uint8_t kDeviceChs = 0xA0;
 constexpr uint8_t kDeviceLba = 0xE0;
 constexpr uint8_t kDeviceSlave = 0x10;
 
-// Opcodes the command layer itself treats specially, in numeric order.
+// Opcodes whose data phase the command layer shapes itself, in numeric order.
 constexpr uint8_t kCmdReadLong = 0x22;   // READ LONG: data plus ECC bytes
 constexpr uint8_t kCmdWriteLong = 0x32;  // WRITE LONG: data plus ECC bytes
 constexpr uint8_t kCmdSmart = 0xB0;      // SMART: one sector whatever the count register says
