@@ -13,6 +13,7 @@
 #include "host/machine_source.h"
 #include "host/screen_log.h"
 #include "host/terminal_front_end.h"
+#include "sim/ata_drive.h"
 #include "sim/key_script.h"
 #include "sim/machine.h"
 
@@ -88,28 +89,24 @@ Outcome RunProgram(int argc, char** argv) {
     return outcome;
 }
 
-int RunOnMachine(const sim::MachineConfig& config, bool terminal,
-                 std::vector<sim::ScriptedKey> keys, ScreenLog& log, int argc, char** argv) {
-    TerminalFrontEnd front;
-    if (terminal) {
-        std::string message;
-        const auto started = front.Start(&message);
-        if (started != TerminalFrontEnd::StartResult::Started) {
-            Complain(message);
-            return started == TerminalFrontEnd::StartResult::TooSmall ? kExitTerminalTooSmall
-                                                                      : kExitStartError;
-        }
+// A drive image file that cannot be opened would leave the drive in memory
+// and lose what the run writes: refuse to start instead.
+bool DriveImagesOpen(sim::Machine& machine) {
+    for (int position = 0; position < 4; ++position) {
+        const sim::AtaDrive* drive = machine.DriveAt(position);
+        if (drive == nullptr || drive->Image().OpenError().empty()) continue;
+        Complain("drive " + std::to_string(position) + ": cannot open its image " +
+                 drive->Image().OpenError());
+        return false;
     }
-    sim::Machine machine(config);
-    platform::Install(&machine);
-    sim::KeyScript script(std::move(keys));
-    if (terminal) {
-        front.Attach(machine);
-    } else {
-        script.Attach(machine);
-    }
-    if (log.IsOpen()) LogEachWait(machine, log);
+    return true;
+}
 
+// The run proper: the program on the machine, then the exit screen, the
+// terminal back, the host's complaint if any, the program's lines.
+int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, ScreenLog& log, int argc,
+                 char** argv) {
+    platform::Install(&machine);
     const Outcome outcome = RunProgram(argc, argv);
     log.Write(machine.TextMemory(), kAtExit);
     // Back to the plain terminal first, so the program's closing lines stay
@@ -121,6 +118,32 @@ int RunOnMachine(const sim::MachineConfig& config, bool terminal,
     std::fflush(stdout);
     platform::Install(nullptr);
     return outcome.status & kStatusMask;
+}
+
+// The screen log is opened once the drives stand, so a refused start
+// leaves no log behind.
+int StartAndRun(const sim::MachineConfig& config, bool terminal,
+                std::vector<sim::ScriptedKey> keys, const char* logPath, int argc, char** argv) {
+    sim::Machine machine(config);
+    if (!DriveImagesOpen(machine)) return kExitStartError;
+    ScreenLog log;
+    if (!OpenScreenLog(logPath, &log)) return kExitStartError;
+    TerminalFrontEnd front;
+    sim::KeyScript script(std::move(keys));
+    if (terminal) {
+        std::string message;
+        const auto started = front.Start(&message);
+        if (started != TerminalFrontEnd::StartResult::Started) {
+            Complain(message);
+            return started == TerminalFrontEnd::StartResult::TooSmall ? kExitTerminalTooSmall
+                                                                      : kExitStartError;
+        }
+        front.Attach(machine);
+    } else {
+        script.Attach(machine);
+    }
+    if (log.IsOpen()) LogEachWait(machine, log);
+    return RunOnMachine(machine, front, log, argc, argv);
 }
 
 }  // namespace
@@ -136,10 +159,8 @@ int Run(int argc, char** argv) {
     const bool terminal = WantsTerminal(settings);
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
-    ScreenLog log;
-    if (!OpenScreenLog(settings.screenLog, &log)) return kExitStartError;
     if (terminal && !machine.realTimeGiven) machine.config.realTime = true;
-    return RunOnMachine(machine.config, terminal, std::move(keys), log, argc, argv);
+    return StartAndRun(machine.config, terminal, std::move(keys), settings.screenLog, argc, argv);
 }
 
 }  // namespace host

@@ -45,6 +45,9 @@ TEST(TalqBinary, BadInputsStopBeforeTheProgramRuns) {
         R"({"drives": [{"position": 0, "sectors": 1000, "image": ")" + image +
             R"("}, {"position": 4, "sectors": 1000}]})");
     const std::string badJson = WriteFile("talq_bad_json.json", R"({"drives": [)");
+    const std::string badImage = WriteFile(
+        "talq_bad_image.json",
+        R"({"drives": [{"position": 1, "sectors": 1000, "image": "/nonexistent/drive1.img"}]})");
     const StartError cases[] = {
         {"unknown key", {{"TALQ_KEYS", "Enter Bogus"}, {"TALQ_SCREEN_LOG", log}}, {"TALQ_KEYS", "Bogus"}},
         {"bad timed key", {{"TALQ_KEYS", "+5x:Enter"}, {"TALQ_SCREEN_LOG", log}}, {"+5x:Enter"}},
@@ -57,6 +60,10 @@ TEST(TalqBinary, BadInputsStopBeforeTheProgramRuns) {
         {"machine file not JSON",
          {{"TALQ_MACHINE", badJson}, {"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", log}},
          {badJson, "JSON"}},
+        // The run would go on with the drive in memory and lose its writes.
+        {"drive image that cannot be opened",
+         {{"TALQ_MACHINE", badImage}, {"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", log}},
+         {"drive 1", "/nonexistent/drive1.img"}},
         {"screen log in a missing folder",
          {{"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}},
          {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}},
