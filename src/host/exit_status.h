@@ -6,8 +6,8 @@
 
 namespace host {
 
-// A bad machine file, key script or screen-log path, or a terminal that
-// cannot be started: nothing was run.
+// A bad machine file, drive image, key script or screen-log path, or a
+// terminal that cannot be started: nothing was run.
 constexpr int kExitStartError = 2;
 // The program waited for a keystroke and the key script had none left.
 constexpr int kExitKeysExhausted = 250;
