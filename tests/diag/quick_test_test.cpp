@@ -273,9 +273,9 @@ TEST_F(QuickTest, AttributesAndErrorListsCountForTwoFamilies) {
             }
             Start(drive);
             ASSERT_EQ(app->familyCode, c.family);
-            const uint8_t expected = history ? c.historyVerdict : c.attributeVerdict;
-            EXPECT_EQ(app->RunQuickTest(position), expected == 1);
-            EXPECT_EQ(app->smartResult, expected);
+            EXPECT_EQ(app->PreSmartCheck(position), 1);
+            EXPECT_EQ(app->PostSmartCheck(position),
+                      history ? c.historyVerdict : c.attributeVerdict);
             TearDown();
         }
     }
