@@ -68,7 +68,7 @@ struct Outcome {
     std::string stopReason;
 };
 
-Outcome RunProgram(int argc, char** argv) {
+Outcome RunProgram(bool scripted, int argc, char** argv) {
     Outcome outcome;
     try {
         outcome.status = TalqMain(argc, argv);
@@ -76,7 +76,9 @@ Outcome RunProgram(int argc, char** argv) {
         outcome.status = exit.status;
     } catch (const sim::KeysExhausted&) {
         outcome.status = kExitKeysExhausted;
-        outcome.stopReason = "the program waits for a keystroke and TALQ_KEYS has no key left";
+        outcome.stopReason = scripted ? "the program waits for a keystroke and TALQ_KEYS has no key left"
+                                      : "the program waits for a keystroke; without a terminal, "
+                                        "give the keys in TALQ_KEYS";
     } catch (const Interrupted& interrupted) {
         outcome.status = kExitSignalBase + interrupted.signal;
         outcome.stopReason = "stopped by signal " + std::to_string(interrupted.signal);
@@ -104,10 +106,10 @@ bool DriveImagesOpen(sim::Machine& machine) {
 
 // The run proper: the program on the machine, then the exit screen, the
 // terminal back, the host's complaint if any, the program's lines.
-int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, ScreenLog& log, int argc,
-                 char** argv) {
+int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, ScreenLog& log, bool scripted,
+                 int argc, char** argv) {
     platform::Install(&machine);
-    const Outcome outcome = RunProgram(argc, argv);
+    const Outcome outcome = RunProgram(scripted, argc, argv);
     log.Write(machine.TextMemory(), kAtExit);
     // Back to the plain terminal first, so the program's closing lines stay
     // on it after the end, as under DOS.
@@ -122,7 +124,7 @@ int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, ScreenLog& log,
 
 // The screen log is opened once the drives stand, so a refused start
 // leaves no log behind.
-int StartAndRun(const sim::MachineConfig& config, bool terminal,
+int StartAndRun(const sim::MachineConfig& config, bool terminal, bool scripted,
                 std::vector<sim::ScriptedKey> keys, const char* logPath, int argc, char** argv) {
     sim::Machine machine(config);
     if (!DriveImagesOpen(machine)) return kExitStartError;
@@ -143,7 +145,7 @@ int StartAndRun(const sim::MachineConfig& config, bool terminal,
         script.Attach(machine);
     }
     if (log.IsOpen()) LogEachWait(machine, log);
-    return RunOnMachine(machine, front, log, argc, argv);
+    return RunOnMachine(machine, front, log, scripted, argc, argv);
 }
 
 }  // namespace
@@ -160,7 +162,8 @@ int Run(int argc, char** argv) {
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
     if (terminal && !machine.realTimeGiven) machine.config.realTime = true;
-    return StartAndRun(machine.config, terminal, std::move(keys), settings.screenLog, argc, argv);
+    return StartAndRun(machine.config, terminal, settings.keys != nullptr, std::move(keys),
+                       settings.screenLog, argc, argv);
 }
 
 }  // namespace host

@@ -100,7 +100,7 @@ const std::string kClosingLines =
 struct ScriptedRun {
     const char* name;
     std::vector<std::string> args;
-    const char* keys;
+    const char* keys;  // nullptr: TALQ_KEYS not set
     int status;
     std::string out;
     const char* err;  // a part of standard error; "" for none at all
@@ -121,13 +121,17 @@ TEST(TalqBinary, ScriptedRunsGiveTheProgramsStatusLinesAndScreens) {
         {"no key for the disclaimer", {}, "", 250, "",
          "talq: the program waits for a keystroke and TALQ_KEYS has no key left\n",
          {"--- screen 1 (waiting for key) ---", "--- screen 2 (exit) ---"}},
+        {"no terminal and no TALQ_KEYS", {}, nullptr, 250, "",
+         "talq: the program waits for a keystroke; without a terminal, give the keys in TALQ_KEYS\n",
+         {"--- screen 1 (waiting for key) ---", "--- screen 2 (exit) ---"}},
         {"bad command line, refused before any wait", {"X"}, "", 245,
          "\nParameter Error! Please input correct parameters.\n", "", {"--- screen 1 (exit) ---"}},
     };
     for (const ScriptedRun& run : runs) {
         std::remove(log.c_str());
-        const test::ProcessResult result =
-            RunTalq(run.args, {{"TALQ_KEYS", run.keys}, {"TALQ_SCREEN_LOG", log}});
+        std::map<std::string, std::string> env = {{"TALQ_SCREEN_LOG", log}};
+        if (run.keys != nullptr) env["TALQ_KEYS"] = run.keys;
+        const test::ProcessResult result = RunTalq(run.args, env);
         EXPECT_EQ(result.status, run.status) << run.name;
         EXPECT_EQ(result.out, run.out) << run.name;
         if (*run.err == '\0') {
