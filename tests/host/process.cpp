@@ -16,12 +16,6 @@ namespace {
 
 constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCREEN_LOG"};
 
-std::string TempPath(const char* what) {
-    static int counter = 0;
-    return ::testing::TempDir() + "talq_" + std::to_string(getpid()) + "_" +
-           std::to_string(++counter) + "_" + what;
-}
-
 [[noreturn]] void ExecTalq(const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env,
                            const std::string& outPath, const std::string& errPath) {
@@ -42,6 +36,12 @@ std::string TempPath(const char* what) {
 }
 
 }  // namespace
+
+std::string TempPath(const std::string& name) {
+    static int counter = 0;
+    return ::testing::TempDir() + "talq_" + std::to_string(getpid()) + "_" +
+           std::to_string(++counter) + "_" + name;
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -78,8 +78,7 @@ ProcessResult RunTalq(const std::vector<std::string>& args,
 }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& command)
-    : socket_(::testing::TempDir() + "talq_tmux_" + std::to_string(getpid()) + "_" +
-              std::to_string(rand())) {
+    : socket_(TempPath("tmux")) {
     const std::string start = "new-session -d -x " + std::to_string(columns) + " -y " +
                               std::to_string(rows) + " " + ShellQuote(command);
     started_ = std::system(("tmux -S " + ShellQuote(socket_) + " " + start + " 2>/dev/null").c_str()) == 0;

@@ -21,6 +21,10 @@ struct ProcessResult {
 ProcessResult RunTalq(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env);
 
+// A path in the test temp folder that no other test process uses (test
+// programs of several build trees may run at once).
+std::string TempPath(const std::string& name);
+
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 

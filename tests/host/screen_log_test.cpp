@@ -1,6 +1,7 @@
 #include "host/screen_log.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -69,7 +70,7 @@ TEST(ScreenLog, EntryHoldsTheTextRowsThenTheAttributeRows) {
 }
 
 TEST(ScreenLog, AppendsNumberedEntriesAfterWhatTheFileHeld) {
-    const std::string path = ::testing::TempDir() + "screen_log_append.txt";
+    const std::string path = ::testing::TempDir() + "talq_screen_log_append_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream earlier(path);
         earlier << "earlier run\n";

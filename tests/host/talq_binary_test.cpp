@@ -14,7 +14,7 @@ namespace {
 
 using test::RunTalq;
 
-std::string TempFile(const std::string& name) { return ::testing::TempDir() + name; }
+std::string TempFile(const std::string& name) { return test::TempPath(name); }
 
 size_t LineCount(const std::string& text) {
     size_t lines = 0;
@@ -80,6 +80,7 @@ TEST(TalqBinary, BadInputsStopBeforeTheProgramRuns) {
         EXPECT_FALSE(test::FileExists(log)) << c.name;
         EXPECT_FALSE(test::FileExists(image)) << c.name;
     }
+    for (const std::string& file : {badField, badJson, badImage}) std::remove(file.c_str());
 }
 
 // The headers of the screen log, in order.

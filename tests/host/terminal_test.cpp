@@ -1,6 +1,7 @@
 // The real talq in a terminal (tmux), as a person would run it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -19,16 +20,24 @@ std::string TalqCommand(const std::string& machineFile) {
            " " + test::ShellQuote(TALQ_BINARY) + "; echo TALQ-EXIT-$?; sleep 60";
 }
 
-std::string MachineFile() {
-    const std::string path = ::testing::TempDir() + "talq_terminal_machine.json";
-    std::ofstream(path) << "{}\n";
-    return path;
-}
+// A machine of the test's own, so the test does not depend on the demo.
+class MachineFile {
+public:
+    MachineFile() : path_(test::TempPath("terminal_machine.json")) {
+        std::ofstream(path_) << R"({"drives": [{"position": 0, "sectors": 1000000}]})" << "\n";
+    }
+    ~MachineFile() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 // The title and the first disclaimer page appear, drawn with the box and
 // shade characters; Esc quits, and the closing lines stay on the terminal.
 TEST(Terminal, RunsInATerminalAndLeavesTheClosingLines) {
-    test::TmuxSession tmux(100, 30, TalqCommand(MachineFile()));
+    const MachineFile machine;
+    test::TmuxSession tmux(100, 30, TalqCommand(machine.Path()));
     ASSERT_TRUE(tmux.Started()) << "tmux could not start a session";
     std::string screen;
     // The whole first page, up to its status bar, before the key: keys typed
@@ -55,7 +64,8 @@ TEST(Terminal, RunsInATerminalAndLeavesTheClosingLines) {
 }
 
 TEST(Terminal, TerminalSmallerThan80By25IsRefused) {
-    test::TmuxSession tmux(79, 30, TalqCommand(MachineFile()));
+    const MachineFile machine;
+    test::TmuxSession tmux(79, 30, TalqCommand(machine.Path()));
     ASSERT_TRUE(tmux.Started()) << "tmux could not start a session";
     std::string screen;
     ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "TALQ-EXIT-"); }, &screen))
