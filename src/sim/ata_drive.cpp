@@ -47,7 +47,6 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
     unreadable_.insert(config.badSectors.begin(), config.badSectors.end());
     settings_.smartEnabled = config.smart.supported;
     vendor_.Configure(config);
-    if (!image_.OpenError().empty()) Violation("image not opened, kept in memory: " + image_.OpenError());
     PowerOnState();
 }
 
