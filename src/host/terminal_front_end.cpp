@@ -137,42 +137,31 @@ bool TerminalFrontEnd::WaitForKey() {
     Draw();
     for (;;) {
         CheckSignal();
-        if (ReadKeyInto(kKeyPollMs)) return true;
+        if (ReadInput(kKeyPollMs) == Input::Key) return true;
         // Idle time passes on the machine too: the tick counter moves on.
         machine_->GetClock().CatchUpWithWall();
         if (!machine_->GetKeyboard().Empty()) return true;
     }
 }
 
-bool TerminalFrontEnd::TakeTypedKeys() {
-    bool typed = false;
-    for (;;) {
-        wtimeout(stdscr, 0);
-        wint_t code = 0;
-        const int kind = wget_wch(stdscr, &code);
-        if (kind == ERR) return typed;
-        if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
-            clearok(curscr, TRUE);
-            continue;
-        }
-        const auto key = KeyStrokeFromTerminal(kind == KEY_CODE_YES, code);
-        // A full buffer loses the key, as on the PC.
-        if (key && machine_->GetKeyboard().Push(*key)) typed = true;
+void TerminalFrontEnd::TakeTypedKeys() {
+    while (ReadInput(0) != Input::Nothing) {
     }
 }
 
-bool TerminalFrontEnd::ReadKeyInto(int timeoutMs) {
+TerminalFrontEnd::Input TerminalFrontEnd::ReadInput(int timeoutMs) {
     wtimeout(stdscr, timeoutMs);
     wint_t code = 0;
     const int kind = wget_wch(stdscr, &code);
-    if (kind == ERR) return false;
+    if (kind == ERR) return Input::Nothing;
     if (kind == KEY_CODE_YES && code == KEY_RESIZE) {
         clearok(curscr, TRUE);
         Draw();
-        return false;
+        return Input::Other;
     }
     const auto key = KeyStrokeFromTerminal(kind == KEY_CODE_YES, code);
-    return key && machine_->GetKeyboard().Push(*key);
+    // A full buffer loses the key, as on the PC.
+    return key && machine_->GetKeyboard().Push(*key) ? Input::Key : Input::Other;
 }
 
 void TerminalFrontEnd::Draw() {

@@ -41,9 +41,12 @@ private:
     void Refresh();
     void ScheduleVirtualRefresh();
     bool WaitForKey();
-    // Reads every key the terminal holds into the BIOS buffer; true if one came.
-    bool TakeTypedKeys();
-    bool ReadKeyInto(int timeoutMs);
+    // Moves every key the terminal holds into the BIOS buffer.
+    void TakeTypedKeys();
+    // One look at the terminal, waiting up to `timeoutMs`: a key for the
+    // program, something else (a resize, a key the PC has not), or nothing.
+    enum class Input { Nothing, Key, Other };
+    Input ReadInput(int timeoutMs);
     void Draw();
     void DrawCell(int column, int row, uint8_t character, uint8_t attribute);
     void PlaceCursor();
