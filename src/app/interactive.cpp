@@ -57,7 +57,7 @@ void CTalq::RunConfigurationLoop(DriveCounts counts) {
         }
         switch (records[selected].driveClass) {
             case kClassSupported:
-                RunQuickTestBranch(selected);
+                QuickOutcome(selected, RunQuickTestBranch(selected));
                 break;
             case kClassUnsupported:
                 ShowUnsupportedModelError();

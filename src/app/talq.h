@@ -170,5 +170,65 @@ public:
 
     // --- Outcome dialogs ---
 
+    // The fourteen outcome dialogs (outcome_dialogs.cpp holds their texts).
+    enum OutcomeDialog : uint8_t {
+        kDialogSaveFailed = 1,
+        kDialogQuickRestoreOffer = 2,
+        kDialogReinstall = 3,
+        kDialogRestoreFailed = 4,
+        kDialogRestoredCompOffer = 5,
+        kDialogRestoredQuickOnly = 6,
+        kDialogQuickCompOffer = 7,
+        kDialogQuickOnly = 8,
+        kDialogQuickFailed = 9,
+        kDialogCompRestoreOffer = 10,
+        kDialogCompRestored = 11,
+        kDialogCompPassedAfterRestore = 12,
+        kDialogCompPassed = 13,
+        kDialogCompFailed = 14,
+    };
+
+    // Everything after a QUICK TEST of the interactive flow: the code, the
+    // times, the record on the drive and the dialogs, with the restoration
+    // and the COMPREHENSIVE TEST when the user asks for them.
+    void QuickOutcome(int position, bool quickResult);
+    // The same after a COMPREHENSIVE TEST; afterRestoration: a bad block of
+    // the QUICK TEST was restored first.
+    void ComprehensiveOutcome(int position, bool compResult, bool afterRestoration);
+    // The detail byte of a failed test from errorClass, the record's
+    // currentStep and smartResult; outcome::kNoFailureDetail when errorClass
+    // names no known cause.
+    uint8_t FailureDetail(int position, TestPhase phase);
+    // Sets the failed test's code (group A1h or B1h with FailureDetail);
+    // false, with nothing set, when the cause was not classified.
+    bool SetFailureOutcome(int position, TestPhase phase);
+    // One of the dialogs about the drive at `position`: 1 for Yes or Ok, 0
+    // for No or Esc.  withCode 0 leaves the error code line without a code.
+    uint8_t ShowOutcomeDialog(int position, uint8_t dialog, bool withCode = true);
+    // The drive's row as FAIL with an empty CODE column, for a failed test
+    // that set no code.
+    void WriteCodelessFailRow(int position);
+    // The helpers of the two sequences.
+    void OfferQuickRestoration(int position);
+    void OfferCompRestoration(int position);
+    void SaveRestorationOutcome(int position, uint8_t failedGroup);
+    void EndWithoutCode(int position, uint8_t dialog);
+
     // --- Unattended runs ---
+
+    // Title, buffers, records and the identification of position 0 alone;
+    // false (the message shown) when memory is short.
+    bool StartUnattendedRun(bool resetFirst, DriveCounts* counts);
+    // The QUICK TEST on position 0 and, for the letter C, the COMPREHENSIVE
+    // TEST; returns the silent run's exit status.  *codeless: a test failed
+    // without a classified cause, so the record kept its earlier code.
+    int RunUnattendedTests(char letter, bool showDialogs, bool* codeless);
+    // Code, times and record of one unattended test; an exit status.
+    int SettleUnattendedTest(int position, TestPhase phase, bool passed, bool showDialogs,
+                             bool* codeless);
+    // The summary of the run with a summary screen; returns once the list is
+    // closed with Enter or Esc.
+    void ShowUnattendedSummary(DriveCounts counts);
+    // errorClass, blocksRestorable, abortRequested and compMinutes to 0.
+    void ClearRunFields();
 };
