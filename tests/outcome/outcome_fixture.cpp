@@ -1,0 +1,242 @@
+#include "outcome_fixture.h"
+
+#include <ostream>
+
+#include "app/entry.h"
+#include "sim/ata_drive.h"
+#include "sim/ata_registers.h"
+#include "ui/colors.h"
+
+namespace outcome_test {
+
+namespace {
+
+constexpr uint16_t kCommandPorts[] = {0x1F0 + sim::ata::kRegCommand, 0x170 + sim::ata::kRegCommand};
+
+// Where the two record forms keep their signature, error code and result.
+constexpr size_t kExtendedCode = 83;
+constexpr size_t kExtendedResult = 88;
+constexpr size_t kCompactCode = 77;
+constexpr size_t kCompactResult = 82;
+
+bool ScreenShows(const uint8_t* text, const std::string& wanted) {
+    std::string chars;
+    for (int i = 0; i < platform::kTextMemoryBytes; i += 2) chars += static_cast<char>(text[i]);
+    return chars.find(wanted) != std::string::npos;
+}
+
+const char kContact[] = "Please contact Zorvale Customer Service";
+const char kAllRestored[] = "All of the Bad Blocks were successfully restored.";
+const char kRecommend[] = "It is recommended that the COMPREHENSIVE TEST be";
+const char kSequential[] = "performed next.  This will perform a sequential";
+const char kAround[] = "Read scan of the entire HDD and it will take around";
+const char kAskComp[] = "Do you want to perform the COMPREHENSIVE TEST ?";
+const char kOnlyQuick[] = "Only the QUICK TEST was performed for this HDD.";
+const char kNoError[] = "No Error was detected on the HDD.";
+const char kBoth[] = "Both the QUICK TEST and COMPREHENSIVE TEST have";
+
+const ExpectedDialog kDialogs[] = {
+    {"F A I L", ui::kRed,
+     {"There was an error in saving the log", "file to the HDD.", "Error Code  : ", kContact,
+      "for repair."},
+     12, false},
+    {"W A R N I N G", ui::kDarkGray,
+     {"A few Bad Blocks were detected during QUICK TEST.", "Error Code  : ",
+      "It is possible to restore these bad blocks",
+      "to good blocks.  However, any data saved in these", "bad blocks will be removed.",
+      "Do you want to proceed ?"},
+     11, true},
+    {"W A R N I N G", ui::kDarkGray,
+     {"It is recommended to reinstall the system.", "The HDD will be usable after reinstallation",
+      "of the system.", "If you wish to repair the HDD, please contact",
+      "the Zorvale Customer Service."},
+     0, false},
+    {"F A I L", ui::kRed,
+     {"Some Bad Blocks were not successfully restored.", kContact, "for repair."}, 0, false},
+    {"P A S S", ui::kGreen, {kAllRestored, kRecommend, kSequential, kAround, "   minutes.", kAskComp},
+     14, true},
+    {"P A S S", ui::kGreen, {kOnlyQuick, kNoError}, 0, false},
+    {"P A S S", ui::kGreen,
+     {"The drive passed the QUICK TEST.", kRecommend, kSequential, kAround, "   minutes.", kAskComp},
+     14, true},
+    {"P A S S", ui::kGreen, {"The drive passed the QUICK TEST.", kOnlyQuick, kNoError}, 0, false},
+    {"F A I L", ui::kRed,
+     {"The drive did not pass the QUICK TEST.", "An Error was detected on the HDD.",
+      "Error Code  : ", kContact, "for repair."},
+     12, false},
+    {"W A R N I N G", ui::kDarkGray,
+     {"A few Bad Blocks were detected in COMPREHENSIVE", "Error Code  : ",
+      "It is possible to restore these bad blocks to",
+      "good blocks.  However, any data saved in these", "bad blocks will be removed.",
+      "Do you want to proceed ?"},
+     11, true},
+    {"P A S S", ui::kGreen, {kAllRestored, kBoth, "finished successfully.", "You can now use your "},
+     13, false},
+    {"P A S S", ui::kGreen,
+     {"The drive passed the COMPREHENSIVE TEST.", kBoth, "finished successfully.",
+      "You can now use your "},
+     13, false},
+    {"P A S S", ui::kGreen,
+     {"The drive passed the COMPREHENSIVE TEST.", kBoth, "finished successfully.", kNoError,
+      "You can now use your "},
+     14, false},
+    {"F A I L", ui::kRed,
+     {"The drive did not pass the COMPREHENSIVE TEST.", "An Error was detected on the HDD.",
+      "Error Code  : ", kContact, "for repair."},
+     12, false},
+};
+
+}  // namespace
+
+StoredRecord StoredOn(sim::AtaDrive* drive) {
+    StoredRecord stored;
+    if (drive == nullptr) return stored;
+    const auto& extended = drive->Vendor().log.Extended();
+    const auto& compact = drive->Vendor().log.Compact();
+    if (extended[0] == 'Q' && extended[1] == 'L') {
+        stored.written = true;
+        stored.errorCode = static_cast<uint16_t>(extended[kExtendedCode] << 8 | extended[kExtendedCode + 1]);
+        stored.result = extended[kExtendedResult];
+    } else if (std::string(compact.begin(), compact.begin() + 4) == "TALQ") {
+        stored.written = true;
+        stored.errorCode = static_cast<uint16_t>(compact[kCompactCode] << 8 | compact[kCompactCode + 1]);
+        stored.result = compact[kCompactResult];
+    }
+    return stored;
+}
+
+StoredRecord Stored(uint16_t code, uint8_t result) { return {true, code, result}; }
+
+void PrintTo(const StoredRecord& record, std::ostream* out) {
+    if (!record.written) {
+        *out << "(nothing written)";
+        return;
+    }
+    *out << std::hex << std::uppercase << record.errorCode << " result " << std::dec
+         << int(record.result);
+}
+
+platform::KeyStroke OutcomeMachine::KeyRead() {
+    waits.push_back({test::Screen::Of(TextMemory()), StoredOn(DriveAt(0))});
+    return sim::Machine::KeyRead();
+}
+
+void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
+    if (!typed && !typeWhenShown.empty() && (port == kCommandPorts[0] || port == kCommandPorts[1]) &&
+        ScreenShows(TextMemory(), typeWhenShown)) {
+        typed = true;
+        const auto key = sim::KeyStrokeFromName(keyWhenShown);
+        if (key.has_value()) GetKeyboard().Push(*key);
+    }
+    sim::Machine::OutByte(port, value);
+}
+
+sim::DriveConfig SupportedDrive(int position) {
+    sim::DriveConfig drive;
+    drive.position = position;
+    drive.model = "ZORVALE KRL6080AVEG";
+    drive.serial = "        ZV80A1234567";
+    drive.firmware = "KR6.20A";
+    drive.sectors = kSectors;
+    drive.smart.attributes = {{1, 0x0B, 100, 98}, {5, 0x33, 100, 100}, {9, 0x32, 99, 99}};
+    drive.smart.thresholds = {{1, 16}, {5, 36}, {9, 0}};
+    return drive;
+}
+
+const ExpectedDialog& Expected(int number) { return kDialogs[number - 1]; }
+
+void OutcomeTest::TearDown() {
+    app_.reset();  // gives its memory back while its machine is installed
+    platform::Install(nullptr);
+    script_.reset();
+    machine_.reset();
+}
+
+OutcomeMachine& OutcomeTest::Boot(const sim::MachineConfig& config) {
+    app_.reset();
+    script_.reset();
+    machine_ = std::make_unique<OutcomeMachine>(config);
+    platform::Install(machine_.get());
+    app_ = std::make_unique<CTalq>();
+    return *machine_;
+}
+
+OutcomeMachine& OutcomeTest::Boot(const std::vector<sim::DriveConfig>& drives) {
+    sim::MachineConfig config;
+    config.drives = drives;
+    return Boot(config);
+}
+
+void OutcomeTest::Keys(const std::string& script) {
+    std::vector<sim::ScriptedKey> keys;
+    std::string error;
+    ASSERT_TRUE(sim::ParseKeyScript(script, &keys, &error)) << error;
+    script_ = std::make_unique<sim::KeyScript>(std::move(keys));
+    script_->Attach(*machine_);
+}
+
+int OutcomeTest::Run(const std::vector<std::string>& args) {
+    std::vector<std::string> words = {"talq"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    try {
+        return TalqMain(*app_, static_cast<int>(words.size()), argv.data());
+    } catch (const sim::MachineExit& exit) {
+        return exit.status;
+    } catch (const sim::KeysExhausted&) {
+        return kStillWaiting;
+    }
+}
+
+std::string OutcomeTest::TextOn(const test::Screen& screen, int column, int row, int length) {
+    std::string text;
+    for (int i = 0; i < length && column + i <= 80; ++i) {
+        text += static_cast<char>(screen.Char(column + i, row));
+    }
+    return text;
+}
+
+int OutcomeTest::DialogOn(const test::Screen& screen) {
+    for (int number = 1; number <= 14; ++number) {
+        const ExpectedDialog& d = Expected(number);
+        if (TextOn(screen, 12, 8, 58).find(std::string(" ") + d.title + " ") == std::string::npos) {
+            continue;
+        }
+        bool same = true;
+        for (size_t i = 0; i < d.lines.size() && same; ++i) {
+            std::string line = d.lines[i];
+            int column = 15;
+            // The number of minutes stands over the blanks before "minutes.".
+            if (10 + static_cast<int>(i) == d.infoRow && line[0] == ' ') {
+                const size_t first = line.find_first_not_of(' ');
+                column += static_cast<int>(first);
+                line = line.substr(first);
+            }
+            same = TextOn(screen, column, 10 + static_cast<int>(i), static_cast<int>(line.size())) == line;
+        }
+        if (same) return number;
+    }
+    return 0;
+}
+
+std::vector<int> OutcomeTest::Dialogs() const {
+    std::vector<int> numbers;
+    for (const auto& wait : machine_->waits) {
+        const int number = DialogOn(wait.screen);
+        if (number != 0) numbers.push_back(number);
+    }
+    return numbers;
+}
+
+const OutcomeMachine::Wait& OutcomeTest::At(int number) const {
+    for (const auto& wait : machine_->waits) {
+        if (DialogOn(wait.screen) == number) return wait;
+    }
+    ADD_FAILURE() << "dialog " << number << " never waited for a key";
+    static const OutcomeMachine::Wait kNone{};
+    return kNone;
+}
+
+}  // namespace outcome_test

@@ -1,0 +1,118 @@
+// Whole runs of the program on a simulated PC for the outcome sequences and
+// the unattended runs: scripted keys, a picture of the screen and the
+// drive's stored result record at every key wait, and a key typed when a
+// chosen text appears on the screen (to abort a given test with F10).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/talq.h"
+#include "sim/key_script.h"
+#include "sim/machine.h"
+#include "support/screen_picture.h"
+
+namespace outcome_test {
+
+// The result record a drive holds in its vendor log area, either form.
+struct StoredRecord {
+    bool written = false;
+    uint16_t errorCode = 0;
+    uint8_t result = 0;
+    bool operator==(const StoredRecord&) const = default;
+};
+StoredRecord StoredOn(sim::AtaDrive* drive);
+// A record holding `code` with `result`, for comparisons.
+StoredRecord Stored(uint16_t code, uint8_t result);
+void PrintTo(const StoredRecord& record, std::ostream* out);
+
+class OutcomeMachine : public sim::Machine {
+public:
+    using sim::Machine::Machine;
+
+    platform::KeyStroke KeyRead() override;
+    void OutByte(uint16_t port, uint8_t value) override;
+
+    // At each wait for a key: the screen, and the record on the drive at
+    // position 0 at that moment.
+    struct Wait {
+        test::Screen screen;
+        StoredRecord stored;
+    };
+    std::vector<Wait> waits;
+
+    // Typed once, into the keyboard buffer, at the first command sent to a
+    // drive while `text` stands anywhere on the screen.
+    std::string typeWhenShown;
+    std::string keyWhenShown;
+    bool typed = false;
+};
+
+// A supported drive (family 3160, compact record) with passing SMART data.
+// Its error-code suffix is "L8": the model's eleventh character, and the
+// last digit of 5 + 6 + 7 from the serial number's last three characters.
+sim::DriveConfig SupportedDrive(int position = 0);
+constexpr uint32_t kSectors = 2000000;
+inline constexpr char kSuffix[] = "L8";
+inline constexpr char kRowStart[] = "  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   ";
+
+// Sectors that only the COMPREHENSIVE TEST reads: between the QUICK TEST's
+// two scanned areas, and not under its random reads of this drive.
+constexpr uint32_t kMiddleSectors[] = {1000000, 1100000, 1200000, 1300000, 1400000, 1500000};
+// A sector the QUICK TEST's first scan reads.
+constexpr uint32_t kOuterSector = 150000;
+constexpr uint32_t kOtherOuterSector = 200000;
+
+// The fourteen dialogs as the technician sees them: title, colour of frame
+// and title, the message lines from row 10 (placeholders as they stand
+// before the information line is written over them), the information
+// line's row (0: none) and whether the dialog asks Yes or No.
+struct ExpectedDialog {
+    const char* title;
+    uint8_t colour;
+    std::vector<std::string> lines;
+    int infoRow;
+    bool question;
+};
+const ExpectedDialog& Expected(int number);
+
+class OutcomeTest : public ::testing::Test {
+protected:
+    void TearDown() override;
+
+    OutcomeMachine& Boot(const sim::MachineConfig& config);
+    OutcomeMachine& Boot(const std::vector<sim::DriveConfig>& drives);
+    void Keys(const std::string& script);
+
+    // The program with these arguments (none: the interactive run) until it
+    // ends (its exit status) or waits for a key the script lacks.
+    static constexpr int kStillWaiting = -1;
+    int Run(const std::vector<std::string>& args = {});
+    // The keys past the title and disclaimer of the interactive run.
+    static constexpr const char* kAgree = "Space Enter";
+
+    OutcomeMachine& machine() { return *machine_; }
+    CTalq& app() { return *app_; }
+    const std::vector<OutcomeMachine::Wait>& waits() const { return machine_->waits; }
+
+    // The number (1..14) of the outcome dialog on a screen, 0 for none.
+    static int DialogOn(const test::Screen& screen);
+    // The outcome dialogs of the run in the order they waited for keys.
+    std::vector<int> Dialogs() const;
+    // The first wait at dialog `number`; fails the test when there is none.
+    const OutcomeMachine::Wait& At(int number) const;
+
+    static std::string TextOn(const test::Screen& screen, int column, int row, int length);
+    std::string Row(int position) const { return app_->driveRows[position]; }
+    StoredRecord StoredAt(int position) { return StoredOn(machine_->DriveAt(position)); }
+
+private:
+    std::unique_ptr<OutcomeMachine> machine_;
+    std::unique_ptr<sim::KeyScript> script_;
+    std::unique_ptr<CTalq> app_;
+};
+
+}  // namespace outcome_test
