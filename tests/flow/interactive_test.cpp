@@ -225,6 +225,59 @@ TEST_F(InteractiveTest, SupportedDriveIsIdentifiedAgainAndTested) {
     EXPECT_EQ(app().totalSectors, 2000000u);
 }
 
+// A supported drive that passes slowly enough for a key to reach its test.
+sim::DriveConfig SlowCleanDrive(int position) {
+    sim::DriveConfig drive = Drive(position, kSupportedModel, "ZV80A1234567", 2000000);
+    drive.outerRateMBps = 10.0;
+    drive.innerRateMBps = 10.0;
+    return drive;
+}
+
+bool LogAreaEmpty(sim::AtaDrive* drive) {
+    for (uint8_t byte : drive->Vendor().log.Extended()) {
+        if (byte != 0) return false;
+    }
+    for (uint8_t byte : drive->Vendor().log.Compact()) {
+        if (byte != 0) return false;
+    }
+    return true;
+}
+
+TEST_F(InteractiveTest, RowOfATestedDriveShowsItsStatusAndCode) {
+    Boot({SlowCleanDrive(0), Drive(2, kOtherModel, "TV120-000042")});
+    // Select drive 0; after its QUICK TEST decline the COMPREHENSIVE TEST
+    // and close the dialog that follows.
+    Keys(std::string(kAgree) + " Enter Esc Enter");
+    ASSERT_EQ(RunProgram(), kStillWaiting);
+    EXPECT_FALSE(LogAreaEmpty(machine().DriveAt(0))) << "the outcome is saved on the drive";
+    ExpectConfigurationScreen(
+        Waiting(), "1 ZORVALE HDD(s) and 1 HDD(s) (Other Supplier)",
+        {"  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   PASS     A000L0", None(1),
+         "  Drive 2: HDD (Other Supplier)", None(3)},
+        5, 0);
+}
+
+TEST_F(InteractiveTest, AbortedQuickTestLeavesTheRowAndTheDriveAsTheyWere) {
+    Boot({SlowCleanDrive(0), Drive(2, kOtherModel, "TV120-000042")});
+    // F10 three seconds into the test, then Yes to the quit question.
+    Keys(std::string(kAgree) + " Enter +3000:F10 Enter");
+    ASSERT_EQ(RunProgram(), kStillWaiting);
+    // The question came up over the running test.
+    bool asked = false;
+    for (const Screen& screen : machine().atKeyReads) {
+        asked = asked || TextOn(screen, 26, 12, 30) == "Are you sure you want to quit?";
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(machine().identifies.size(), 3u);
+    EXPECT_TRUE(LogAreaEmpty(machine().DriveAt(0)));
+    EXPECT_EQ(app().records[0].tested, 0);
+    ExpectConfigurationScreen(
+        Waiting(), "1 ZORVALE HDD(s) and 1 HDD(s) (Other Supplier)",
+        {"  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   N/A      N/A", None(1),
+         "  Drive 2: HDD (Other Supplier)", None(3)},
+        5, 0);
+}
+
 TEST_F(InteractiveTest, EscThenNoShowsAFreshConfigurationScreen) {
     Boot({Drive(0, kOtherModel, "TV120-000042"), Drive(2, kUnsupportedModel, "ZX40B7654321")});
     Keys(std::string(kAgree) + " Down Down Esc Right Enter");
