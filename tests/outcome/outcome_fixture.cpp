@@ -19,6 +19,12 @@ constexpr size_t kExtendedResult = 88;
 constexpr size_t kCompactCode = 77;
 constexpr size_t kCompactResult = 82;
 
+// The vendor commands that store a result record; an opcode no drive
+// implements is aborted, as a drive that refuses the record would.
+constexpr uint8_t kWriteCompactRecord = 0xFD;
+constexpr uint8_t kWriteExtendedRecord = 0x64;
+constexpr uint8_t kOpcodeNoDriveKnows = 0x01;
+
 bool ScreenShows(const uint8_t* text, const std::string& wanted) {
     std::string chars;
     for (int i = 0; i < platform::kTextMemoryBytes; i += 2) chars += static_cast<char>(text[i]);
@@ -127,6 +133,13 @@ void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
         typed = true;
         const auto key = sim::KeyStrokeFromName(keyWhenShown);
         if (key.has_value()) GetKeyboard().Push(*key);
+    }
+    const bool command = port == kCommandPorts[0] || port == kCommandPorts[1];
+    if (command && (value == kWriteCompactRecord || value == kWriteExtendedRecord)) {
+        if (refuseRecordWritesFrom >= 0 && recordWrites >= refuseRecordWritesFrom) {
+            value = kOpcodeNoDriveKnows;
+        }
+        ++recordWrites;
     }
     sim::Machine::OutByte(port, value);
 }

@@ -49,6 +49,11 @@ public:
     std::string typeWhenShown;
     std::string keyWhenShown;
     bool typed = false;
+
+    // From this record write on (0 the first), the drive refuses to store
+    // a result record; -1: never.
+    int refuseRecordWritesFrom = -1;
+    int recordWrites = 0;
 };
 
 // A supported drive (family 3160, compact record) with passing SMART data.
