@@ -122,6 +122,29 @@ class Discovery(unittest.TestCase):
             self.assertEqual(closing.text(2).rstrip(), CLOSING_LINES[1])
 
 
+class SilentRun(unittest.TestCase):
+    """S: the drive at position 0 decides the exit status, with no question
+    asked; a drive that cannot be tested is refused before anything is
+    written.  (A disk on the secondary channel keeps discovery short.)"""
+
+    def test_a_drive_that_cannot_be_tested_gives_its_status(self):
+        other = Disk(2, "ACME DATAMAX 2000", serial="AC-1")
+        cases = (
+            ("another supplier's drive", "S Q", Disk(0, "ACME DATAMAX 2000"), 241),
+            ("unsupported ZORVALE model", "s", Disk(0, "ZORVALE KXQ9000AB"), 242),
+            ("a slave only on the primary channel", "S c", Disk(1, "ZORVALE KWD4160EG"), 240),
+        )
+        for name, append, disk, status in cases:
+            with self.subTest(name), Guest(kernel=KERNEL, append=append,
+                                           disks=(disk, other)) as guest:
+                self.assertEqual(guest.exit_status(), status)
+                # The silent run ends on a cleared screen, without closing lines.
+                self.assertEqual(blank_rows(guest.final_screen, range(1, 26)), [],
+                                 str(guest.final_screen))
+                self.assertNotIn("Thank you", guest.serial())
+                self.assertNotIn("waiting for key", guest.serial())
+
+
 class NoDrive(unittest.TestCase):
     """Both channels empty.  QEMU's empty channel reads 00h (a real one
     floats to FFh): BSY never set, DRDY never set, so every position is
