@@ -13,6 +13,8 @@ namespace {
 
 constexpr uint16_t kCommandPorts[] = {0x1F0 + sim::ata::kRegCommand, 0x170 + sim::ata::kRegCommand};
 
+constexpr uint16_t kControlPorts[] = {0x3F6, 0x376};
+
 // Where the two record forms keep their signature, error code and result.
 constexpr size_t kExtendedCode = 83;
 constexpr size_t kExtendedResult = 88;
@@ -123,7 +125,8 @@ void PrintTo(const StoredRecord& record, std::ostream* out) {
 }
 
 platform::KeyStroke OutcomeMachine::KeyRead() {
-    waits.push_back({test::Screen::Of(TextMemory()), StoredOn(DriveAt(0))});
+    // A key already in the buffer is read at once: no wait.
+    if (GetKeyboard().Empty()) waits.push_back({test::Screen::Of(TextMemory()), StoredOn(DriveAt(0))});
     return sim::Machine::KeyRead();
 }
 
@@ -133,6 +136,9 @@ void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
         typed = true;
         const auto key = sim::KeyStrokeFromName(keyWhenShown);
         if (key.has_value()) GetKeyboard().Push(*key);
+    }
+    if ((port == kControlPorts[0] || port == kControlPorts[1]) && (value & sim::ata::kControlSrst)) {
+        ++softResets;
     }
     const bool command = port == kCommandPorts[0] || port == kCommandPorts[1];
     if (command && (value == kWriteCompactRecord || value == kWriteExtendedRecord)) {

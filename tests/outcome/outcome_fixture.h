@@ -36,7 +36,7 @@ public:
     platform::KeyStroke KeyRead() override;
     void OutByte(uint16_t port, uint8_t value) override;
 
-    // At each wait for a key: the screen, and the record on the drive at
+    // At each wait for a key (a read from an empty keyboard buffer): the screen, and the record on the drive at
     // position 0 at that moment.
     struct Wait {
         test::Screen screen;
@@ -54,6 +54,9 @@ public:
     // a result record; -1: never.
     int refuseRecordWritesFrom = -1;
     int recordWrites = 0;
+
+    // Software resets pulsed on either channel.
+    int softResets = 0;
 };
 
 // A supported drive (family 3160, compact record) with passing SMART data.
@@ -111,6 +114,13 @@ protected:
     const OutcomeMachine::Wait& At(int number) const;
 
     static std::string TextOn(const test::Screen& screen, int column, int row, int length);
+
+public:
+    static std::string TextOnScreen(const test::Screen& screen, int row) {
+        return TextOn(screen, 1, row, 80);
+    }
+
+protected:
     std::string Row(int position) const { return app_->driveRows[position]; }
     StoredRecord StoredAt(int position) { return StoredOn(machine_->DriveAt(position)); }
 
