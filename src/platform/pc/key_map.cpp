@@ -69,13 +69,15 @@ bool Emit(platform::KeyStroke* key, uint8_t character, uint8_t scan) {
     return true;
 }
 
-// Modifier keys change the state and never make a keystroke.
-bool UpdateModifiers(KeyState& state, uint8_t make, bool released) {
+// Modifier keys change the state and never make a keystroke.  The
+// controller wraps grey keys in E0h-prefixed "fake" Shift codes, which must
+// not change the Shift state.
+bool UpdateModifiers(KeyState& state, uint8_t make, bool released, bool extended) {
     switch (make) {
     case kScanCtrl: state.ctrl = !released; return true;
     case kScanAlt: state.alt = !released; return true;
-    case kScanLeftShift: if (!state.extended) state.leftShift = !released; return true;
-    case kScanRightShift: if (!state.extended) state.rightShift = !released; return true;
+    case kScanLeftShift: if (!extended) state.leftShift = !released; return true;
+    case kScanRightShift: if (!extended) state.rightShift = !released; return true;
     case kScanCapsLock: if (!released) state.capsLock = !state.capsLock; return true;
     case kScanNumLock: if (!released) state.numLock = !state.numLock; return true;
     default: return false;
@@ -154,11 +156,7 @@ bool TranslateScanCode(KeyState& state, uint8_t code, platform::KeyStroke* key) 
     state.extended = false;
     const bool released = (code & kReleaseBit) != 0;
     const uint8_t make = code & ~kReleaseBit;
-
-    state.extended = extended;  // the modifier update needs to see it
-    const bool modifier = UpdateModifiers(state, make, released);
-    state.extended = false;
-    if (modifier || released || make == 0) return false;
+    if (UpdateModifiers(state, make, released, extended) || released || make == 0) return false;
 
     const bool shift = state.leftShift || state.rightShift;
     if (extended) return ExtendedKey(make, key);

@@ -27,8 +27,9 @@ constexpr uint8_t kCgaBottomOffset = 7;
 // On a real PC the port is unused and the write goes nowhere.
 constexpr uint16_t kDebugExitPort = 0xF4;
 
-constexpr uint8_t kVideoModeCo40 = 2;   // accepted mode numbers of a colour text set
-constexpr uint8_t kVideoModeMono = 7;
+// The other 80-column text modes a program may ask for.
+constexpr uint8_t kVideoModeGreyText80 = 2;
+constexpr uint8_t kVideoModeMonoText80 = 7;
 
 uint8_t EmulatedLine(uint8_t line) {
     if (line >= kCgaCellLines) return line;
@@ -86,7 +87,9 @@ uint8_t PcBackend::GetVideoMode() { return videoMode_; }
 // The machine stays in colour text mode 3; the text modes the program may
 // ask for look the same on a colour screen, so only the number is kept.
 void PcBackend::SetVideoMode(uint8_t mode) {
-    if (mode == kVideoModeCo40 || mode == kTextMode || mode == kVideoModeMono) videoMode_ = mode;
+    if (mode == kVideoModeGreyText80 || mode == kTextMode || mode == kVideoModeMonoText80) {
+        videoMode_ = mode;
+    }
 }
 
 void PcBackend::SetCursorShape(uint8_t startLine, uint8_t endLine) {
