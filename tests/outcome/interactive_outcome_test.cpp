@@ -54,7 +54,9 @@ protected:
             const auto& wait = At(a.dialog);
             EXPECT_EQ(wait.stored, a.stored);
             const int row = Expected(a.dialog).infoRow;
-            if (!a.code.empty()) EXPECT_EQ(TextOn(wait.screen, 15, row, 20), "Error Code  : " + a.code);
+            if (!a.code.empty()) {
+                EXPECT_EQ(TextOn(wait.screen, 15, row, 20), "Error Code  : " + a.code);
+            }
         }
         EXPECT_EQ(StoredAt(0), s.stored);
         // Back on the configuration screen with the drive's new row.

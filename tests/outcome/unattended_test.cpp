@@ -130,7 +130,9 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
         EXPECT_EQ(StoredAt(0), c.stored);
         // No dialog, summary or key wait; only the quit question of F10.
         EXPECT_EQ(waits().size(), c.abortDuring != nullptr ? 1u : 0u);
-        if (c.abortDuring != nullptr) EXPECT_TRUE(m.typed);
+        if (c.abortDuring != nullptr) {
+            EXPECT_TRUE(m.typed);
+        }
         const bool noMemory = c.status == 246;
         EXPECT_EQ(m.StandardOutputText(), noMemory ? kOutOfMemory : "");
         // The transfer buffers are given back, whatever the way out.
