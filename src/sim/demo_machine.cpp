@@ -12,7 +12,7 @@ MachineConfig DemoMachine() {
     supported.serial = "ZV80A1234567";
     supported.firmware = "KR6.20A";
     supported.sectors = 156301488;  // 80 GB
-    supported.badSectors = {150000, 156250000};  // one in the outer, one in the inner area
+    supported.badSectors = {150000, 80000000};  // one in the outer area, one mid-disk
     supported.errorLists["list31"] = {{0x03, 0x11, 0x00}};
     supported.errorLists["list32"] = {};
     config.drives.push_back(supported);
