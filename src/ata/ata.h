@@ -119,6 +119,9 @@ private:
     bool DataPhaseFits(uint8_t channel, Protocol protocol);
     void StartDataPhase(Protocol protocol);
     void CountBlockDone();
+    void FitBlockToRemaining();
+    bool BlockEndedCleanly(uint8_t channel, uint16_t statusPort);
+    bool FinishDataPhase(uint8_t channel);
     void MoveEccBytesIn(uint16_t dataPort);
     void MoveEccBytesOut(uint16_t dataPort);
     bool RecoveredErrorSeen(uint8_t channel);

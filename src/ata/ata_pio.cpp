@@ -98,6 +98,36 @@ void CAta::StartDataPhase(Protocol protocol) {
     }
 }
 
+// The last block of a phase may be shorter than the block size.
+void CAta::FitBlockToRemaining() {
+    if (remainingSectors < multipleCount) {
+        multipleCount = static_cast<uint8_t>(remainingSectors);
+    }
+}
+
+// The status after a block: ERR ends the phase, and so does a corrected
+// error when the caller asked to see those.
+bool CAta::BlockEndedCleanly(uint8_t channel, uint16_t statusPort) {
+    status = platform::InByte(statusPort);
+    if (status & kStatusErr) {
+        return Fail(channel, KindDeviceError);
+    }
+    if (checkRecoveredError && RecoveredErrorSeen(channel)) {
+        return Fail(channel, KindRecoveredError);
+    }
+    return true;
+}
+
+// DRQ still set after the counted blocks means the drive had more to move.
+bool CAta::FinishDataPhase(uint8_t channel) {
+    if (altStatus & kStatusDrq) {
+        return Fail(channel, KindDataOverrun);
+    }
+    multipleCount = 1;
+    ReadResultRegisters(channel);
+    return true;
+}
+
 bool CAta::PioDataIn(uint8_t channel) {
     if (!DataPhaseFits(channel, DataIn)) {
         return false;
@@ -112,33 +142,22 @@ bool CAta::PioDataIn(uint8_t channel) {
     do {
         status = platform::InByte(statusPort);
         if (status & kStatusDrq) {
-            if (remainingSectors < multipleCount) {
-                multipleCount = static_cast<uint8_t>(remainingSectors);
-            }
+            FitBlockToRemaining();
             ReadDataBlock(multipleCount, dataPort, readBuffer + offset);
             offset += multipleCount * kSectorBytes;
             if (longTransfer) {
                 MoveEccBytesIn(dataPort);
             }
         }
-        status = platform::InByte(statusPort);
-        if (status & kStatusErr) {
-            return Fail(channel, KindDeviceError);
-        }
-        if (checkRecoveredError && RecoveredErrorSeen(channel)) {
-            return Fail(channel, KindRecoveredError);
+        if (!BlockEndedCleanly(channel, statusPort)) {
+            return false;
         }
         CountBlockDone();
         if (!WaitNotBusy(channel)) {
             return Fail(channel, KindBsyClearTimeout);
         }
     } while (remainingSectors > 0);
-    if (altStatus & kStatusDrq) {
-        return Fail(channel, KindDataOverrun);
-    }
-    multipleCount = 1;
-    ReadResultRegisters(channel);
-    return true;
+    return FinishDataPhase(channel);
 }
 
 bool CAta::PioDataOut(uint8_t channel) {
@@ -159,21 +178,15 @@ bool CAta::PioDataOut(uint8_t channel) {
         }
         status = platform::InByte(statusPort);
         if (status & kStatusDrq) {
-            if (remainingSectors < multipleCount) {
-                multipleCount = static_cast<uint8_t>(remainingSectors);
-            }
+            FitBlockToRemaining();
             WriteDataBlock(multipleCount, dataPort, writeBuffer + offset);
             offset += multipleCount * kSectorBytes;
             if (longTransfer) {
                 MoveEccBytesOut(dataPort);
             }
         }
-        status = platform::InByte(statusPort);
-        if (status & kStatusErr) {
-            return Fail(channel, KindDeviceError);
-        }
-        if (checkRecoveredError && RecoveredErrorSeen(channel)) {
-            return Fail(channel, KindRecoveredError);
+        if (!BlockEndedCleanly(channel, statusPort)) {
+            return false;
         }
         if (!WaitNotBusy(channel)) {
             return Fail(channel, KindBsyClearTimeout);
@@ -184,10 +197,5 @@ bool CAta::PioDataOut(uint8_t channel) {
         }
         CountBlockDone();
     } while (remainingSectors > 0);
-    if (altStatus & kStatusDrq) {
-        return Fail(channel, KindDataOverrun);
-    }
-    multipleCount = 1;
-    ReadResultRegisters(channel);
-    return true;
+    return FinishDataPhase(channel);
 }
