@@ -4,6 +4,7 @@
 
 #include "ata/ata_registers.h"
 #include "platform/console.h"
+#include "support/key_input.h"
 
 namespace test {
 
@@ -57,11 +58,7 @@ void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys
     machine->commands.clear();
     machine->firstWrites.clear();
     if (!keys.empty()) {
-        std::vector<sim::ScriptedKey> parsed;
-        std::string error;
-        ASSERT_TRUE(sim::ParseKeyScript(keys, &parsed, &error)) << error;
-        script = std::make_unique<sim::KeyScript>(std::move(parsed));
-        script->Attach(*machine);
+        AttachKeyScript(*machine, keys, &script);
     }
 }
 

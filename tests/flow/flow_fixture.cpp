@@ -1,10 +1,9 @@
 #include "flow_fixture.h"
 
-#include <sstream>
-
 #include "app/entry.h"
 #include "platform/console.h"
 #include "sim/ata_registers.h"
+#include "support/key_input.h"
 
 namespace flow_test {
 
@@ -77,21 +76,11 @@ FlowMachine& FlowTest::Boot(std::vector<sim::DriveConfig> drives) {
 }
 
 void FlowTest::Keys(const std::string& script) {
-    std::vector<sim::ScriptedKey> keys;
-    std::string error;
-    ASSERT_TRUE(sim::ParseKeyScript(script, &keys, &error)) << error;
-    script_ = std::make_unique<sim::KeyScript>(std::move(keys));
-    script_->Attach(*machine_);
+    test::AttachKeyScript(*machine_, script, &script_);
 }
 
 void FlowTest::TypeAhead(const std::string& names) {
-    std::istringstream in(names);
-    std::string name;
-    while (in >> name) {
-        const auto key = sim::KeyStrokeFromName(name);
-        ASSERT_TRUE(key.has_value()) << name;
-        ASSERT_TRUE(machine_->GetKeyboard().Push(*key)) << "keyboard buffer full at " << name;
-    }
+    test::PushKeys(*machine_, names);
 }
 
 int FlowTest::RunProgram() {

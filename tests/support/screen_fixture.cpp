@@ -1,8 +1,7 @@
 #include "support/screen_fixture.h"
 
-#include <sstream>
-
 #include "platform/console.h"
+#include "support/key_input.h"
 
 namespace test {
 
@@ -44,21 +43,11 @@ RecordingMachine& ScreenFixture::Boot(const sim::MachineConfig& config) {
 }
 
 void ScreenFixture::Keys(const std::string& script) {
-    std::vector<sim::ScriptedKey> keys;
-    std::string error;
-    ASSERT_TRUE(sim::ParseKeyScript(script, &keys, &error)) << error;
-    script_ = std::make_unique<sim::KeyScript>(std::move(keys));
-    script_->Attach(*machine_);
+    AttachKeyScript(*machine_, script, &script_);
 }
 
 void ScreenFixture::TypeAhead(const std::string& names) {
-    std::istringstream in(names);
-    std::string name;
-    while (in >> name) {
-        const auto key = sim::KeyStrokeFromName(name);
-        ASSERT_TRUE(key.has_value()) << name;
-        ASSERT_TRUE(machine_->GetKeyboard().Push(*key)) << "keyboard buffer full at " << name;
-    }
+    PushKeys(*machine_, names);
 }
 
 void ScreenFixture::PaintPattern() {

@@ -1,6 +1,7 @@
 #include "support/sim_fixture.h"
 
 #include "platform/console.h"
+#include "support/key_input.h"
 
 namespace test {
 
@@ -12,11 +13,7 @@ sim::Machine& SimFixture::Boot(const sim::MachineConfig& config) {
 }
 
 void SimFixture::Keys(const std::string& script) {
-    std::vector<sim::ScriptedKey> keys;
-    std::string error;
-    ASSERT_TRUE(sim::ParseKeyScript(script, &keys, &error)) << error;
-    script_ = std::make_unique<sim::KeyScript>(std::move(keys));
-    script_->Attach(*machine_);
+    AttachKeyScript(*machine_, script, &script_);
 }
 
 std::string SimFixture::Text(int column, int row, int length) {
