@@ -39,6 +39,10 @@ constexpr ButtonSetLayout kButtonSets[] = {
 };
 constexpr int kButtonSetCount = sizeof kButtonSets / sizeof kButtonSets[0];
 
+// The dialog's one save area.  It is not taken from DOS memory, so the
+// screen is put back even when memory has run out; dialogs do not nest.
+uint8_t screenSave[kScreenSaveBytes];
+
 // The text box inside the window's two-cell margin.
 struct TextBox {
     int width, height, left, top;
@@ -131,12 +135,7 @@ DialogResult CDispCtl::MessageBox(const char* text, uint8_t animate, uint8_t bg,
                                   uint8_t buttonSet, uint8_t buttonBg, uint8_t buttonFg,
                                   uint8_t buttonFocusFg, uint8_t titleFg, const char* title,
                                   uint8_t edge) {
-    // Without the save area the dialog still asks; it just cannot put back
-    // what it covers.
-    void* screenSave = platform::DosAllocate(kScreenSaveBytes);
-    if (screenSave != nullptr) {
-        console::SaveRect(1, 1, platform::kScreenColumns, platform::kScreenRows, screenSave);
-    }
+    console::SaveRect(1, 1, platform::kScreenColumns, platform::kScreenRows, screenSave);
 
     if (text == nullptr) text = "";
     const int length = BoundedLength(text, kMaxTextLength);
@@ -152,7 +151,6 @@ DialogResult CDispCtl::MessageBox(const char* text, uint8_t animate, uint8_t bg,
 
     if (buttonSet >= kButtonSetCount) {
         // The window stays as it is for the caller to deal with.
-        if (screenSave != nullptr) platform::DosRelease(screenSave);
         return ResultNone;
     }
     ButtonRow buttons(*this, kButtonSets[buttonSet], static_cast<uint8_t>(box.top + box.height + 1),
@@ -160,9 +158,6 @@ DialogResult CDispCtl::MessageBox(const char* text, uint8_t animate, uint8_t bg,
     buttons.Draw();
     const DialogResult result = RunButtons(*this, buttons, buttonSet);
 
-    if (screenSave != nullptr) {
-        console::RestoreRect(1, 1, platform::kScreenColumns, platform::kScreenRows, screenSave);
-        platform::DosRelease(screenSave);
-    }
+    console::RestoreRect(1, 1, platform::kScreenColumns, platform::kScreenRows, screenSave);
     return result;
 }

@@ -94,7 +94,7 @@ TEST_F(AbortKey, SecondF10TypedQuicklyIsIgnoredByTheDialog) {
 
 TEST_F(AbortKey, WithoutItsSaveAreaOnlyTheStatusBarStaysChanged) {
     const Screen before = Screen::Current();
-    machine().failAllocations = 1;  // the poll's own area; the dialog still gets one
+    machine().failAllocations = 1000;  // no DOS memory at all
     TypeAhead("F10");
     Keys("Right Enter");
     EXPECT_FALSE(app->PollAbortKey());

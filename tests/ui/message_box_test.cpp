@@ -257,13 +257,18 @@ TEST_F(MessageBoxTest, UnknownButtonSetReturnsAtOnceAndLeavesTheWindow) {
     EXPECT_EQ(machine().BytesAllocated(), 0u);
 }
 
-TEST_F(MessageBoxTest, WithoutMemoryForTheSaveAreaTheQuestionIsStillAsked) {
+// The dialog's save area is its own: with no DOS memory left at all it still
+// asks and still puts the screen back cell for cell.
+TEST_F(MessageBoxTest, WithoutDosMemoryTheQuestionIsAskedAndTheScreenPutBack) {
     sim::MachineConfig config;
     config.memoryBytes = 0;
     Boot(config);
+    PaintPattern();
+    const Screen before = Screen::Current();
     Keys("Right Enter");
     EXPECT_EQ(AskQuit(), ResultNo);
-    EXPECT_EQ(con::PeekChar(26, 12), 'A');  // nothing to put back: the window stays
+    EXPECT_EQ(machine().atKeyReads.at(0).Char(26, 12), 'A');
+    EXPECT_EQ(test::ScreenDiff(before, Screen::Current()), "");
 }
 
 // Texts must stay below 256 characters; a longer one is cut there rather
