@@ -158,7 +158,7 @@ public:
     bool ReadVerify(int position, uint32_t lba, uint16_t count);
     uint32_t FailingLba() const;
     bool ClassifyScanFailure(int position, uint8_t step, uint32_t* failing);
-    bool RandomOperation(int position, bool read);
+    uint8_t RandomOperation(int position, bool read);   // OperationResult
     uint8_t RandomOperations(int position, bool read);  // HalfResult
     uint8_t SmartStatusCheck(int position);             // SmartStatus
     bool ErrorListHasFatalEntry(int position, uint8_t selector);

@@ -40,10 +40,13 @@ uint8_t CTalq::PreSmartCheck(int position) {
     return SmartStatusCheck(position) == kSmartExceeded ? kSmartThresholdExceeded : kSmartPassed;
 }
 
-// The read result is not examined: whatever entries the read reports are tested.
+// Whatever entries the read reports are tested.  A read that failed reports
+// none: the list and its count still hold an earlier read's entries (another
+// drive's history, or the other list), which say nothing about this drive.
 bool CTalq::ErrorListHasFatalEntry(int position, uint8_t selector) {
-    ReadErrorList(position, familyCode, selector, errorList);
+    const bool read = ReadErrorList(position, familyCode, selector, errorList) == kListOk;
     uint8_t count = selector == drive::kPageList ? pageListCount : errorListCount;
+    if (!read) count = 0;
     if (count > kErrorListEntries) count = kErrorListEntries;
     for (uint8_t i = 0; i < count; ++i) {
         if (IsFatal(errorList[i])) return true;

@@ -45,6 +45,10 @@ enum SmartStatus : uint8_t {
 // How one half of the seek and read test ended.
 enum HalfResult : uint8_t { kHalfDone = 0, kHalfFailed = 1, kHalfAborted = 2 };
 
+// How one SEEK or random read ended: done, an unreadable sector logged (the
+// test goes on), or the test must stop.
+enum OperationResult : uint8_t { kOpDone = 0, kOpLogged = 1, kOpFailed = 2 };
+
 // errorClass values the engine sets itself (ClassifyDeviceError sets the others).
 constexpr uint8_t kErrorClassHardware = 3;  // a SEEK failed
 constexpr uint8_t kErrorClassBufferMismatch = 5;

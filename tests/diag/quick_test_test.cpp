@@ -281,6 +281,24 @@ TEST_F(QuickTest, AttributesAndErrorListsCountForTwoFamilies) {
     }
 }
 
+// An error list that cannot be read reports no entries: what an earlier read
+// left in the list (here another drive's fatal entries) does not fail this one.
+TEST_F(QuickTest, UnreadableErrorListsReportNoEntries) {
+    for (const char* fault : {"error-list-aborted", "guard-refused"}) {
+        SCOPED_TRACE(fault);
+        sim::DriveConfig drive = HealthyDrive(2000000);
+        drive.faults = {fault};
+        Start(drive);
+        const uint8_t fatal[3] = {0x04, 0x03, 0x80};
+        for (auto& entry : app->errorList) std::copy(fatal, fatal + 3, entry);
+        app->errorListCount = 2;
+        app->pageListCount = 3;
+
+        EXPECT_EQ(app->PostSmartCheck(position), 1);
+        TearDown();
+    }
+}
+
 // Drives smaller than the scanned areas: no command passes the last sector,
 // and a drive smaller than one command is read with one shortened command.
 TEST_F(QuickTest, SmallDrivesAreScannedUpToTheirLastSector) {
@@ -367,22 +385,50 @@ TEST_F(QuickTest, UnreadableSectorsAreLoggedAndSkipped) {
     }
 }
 
-// Unreadable sectors under a random read are logged with step 5; the reads go on.
+// Unreadable sectors under a random read are logged with step 5; the reads go
+// on.  The logged read goes straight on with the next one, without the poll and
+// the progress check: when it was the 101st read, its cell and the half's later
+// ones stay unpainted until the cell at the half's end.
 TEST_F(QuickTest, UnreadableSectorUnderARandomReadIsLogged) {
     const uint32_t total = 2000000;
-    uint32_t state = 1;
-    for (int i = 0; i < 1000; ++i) diag::RandomLba(&state, total);
-    const uint32_t firstRead = diag::RandomLba(&state, total);
-    sim::DriveConfig drive = HealthyDrive(total);
-    drive.badSectors = {firstRead + 10};
-    Start(drive);
+    struct Case {
+        int read;               // index of the read that meets the bad sector
+        std::string readHalf;   // cells of columns 55..64 afterwards
+    } cases[] = {
+        {0, "##########"},
+        {100, ".........#"},
+        {102, "##########"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read);
+        uint32_t state = 1;
+        for (int i = 0; i < 1000; ++i) diag::RandomLba(&state, total);
+        std::vector<uint32_t> reads;
+        for (int i = 0; i < 1000; ++i) reads.push_back(diag::RandomLba(&state, total));
+        const uint32_t bad = reads[c.read] + 10;
+        // The sector lies under this read alone and outside both scanned areas.
+        for (int i = 0; i < 1000; ++i) {
+            if (i != c.read) {
+                ASSERT_FALSE(reads[i] <= bad && bad < reads[i] + 64) << i;
+            }
+        }
+        ASSERT_TRUE(bad >= kOuterArea && bad < total - kInnerArea);
+        sim::DriveConfig drive = HealthyDrive(total);
+        drive.badSectors = {bad};
+        Start(drive);
 
-    EXPECT_TRUE(app->RunQuickTest(position));
+        EXPECT_TRUE(app->RunQuickTest(position));
 
-    EXPECT_EQ(Record().logCount, 1);
-    EXPECT_EQ(Record().cmdLog[0][0], 5);
-    EXPECT_EQ(Record().cmdLog[0][7], kCmdReadSectors);
-    EXPECT_EQ(Sent(kCmdReadSectors).size(), 1000u);
+        EXPECT_EQ(Record().logCount, 1);
+        EXPECT_EQ(Record().currentStep, 5);
+        EXPECT_EQ(Record().cmdLog[0][0], 5);
+        EXPECT_EQ(Record().cmdLog[0][7], kCmdReadSectors);
+        EXPECT_EQ(Sent(kCmdReadSectors).size(), 1000u);
+        EXPECT_EQ(PaintedCells(kBarRow, 15, 54), std::string(40, '#'));
+        EXPECT_EQ(PaintedCells(kBarRow, 55, 65), c.readHalf + ".");
+        EXPECT_TRUE(Marked(5));
+        TearDown();
+    }
 }
 
 // The random LBAs come from a generator started once per program run: the
