@@ -113,6 +113,16 @@ TEST_F(InteractiveOutcome, ComprehensiveTestSequences) {
          }, -1,
          "Enter Enter x", {2, 5, 14}, {{14, Stored(0xB101, 1), "B101L8"}}, Stored(0xB101, 1),
          "FAIL     B101L8"},
+        // The restored block still counts: the failure is stored with
+        // result 2 and the row says DONE.
+        {"restored, then the COMPREHENSIVE TEST fails",
+         [](sim::DriveConfig& d) {
+             BadSectors(d, {kOuterSector});
+             d.faults = {"hardware-error"};
+             d.faultLbas["hardware-error"] = kMiddleSectors[0];
+         }, -1,
+         "Enter Enter x", {2, 5, 14}, {{14, Stored(0xB105, 2), "B105L8"}}, Stored(0xB105, 2),
+         "DONE     B105L8"},
         {"three bad blocks restored",
          [](sim::DriveConfig& d) {
              BadSectors(d, {kMiddleSectors[0], kMiddleSectors[1], kMiddleSectors[2]});
