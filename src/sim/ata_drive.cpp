@@ -200,26 +200,26 @@ void AtaDrive::EndInBlock() {
     }
 }
 
-void AtaDrive::BeginDataIn(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs,
-                           BlockHandler fill, uint16_t words) {
+void AtaDrive::SetUpBlocks(uint32_t blocks, uint64_t blockNs, BlockHandler handler,
+                           uint16_t words) {
     outcomeSet_ = true;
     blocks_ = blocks;
     blockIndex_ = 0;
     blockNs_ = blockNs;
-    blockHandler_ = fill;
+    blockHandler_ = handler;
     wordsPerBlock_ = words;
+}
+
+void AtaDrive::BeginDataIn(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs,
+                           BlockHandler fill, uint16_t words) {
+    SetUpBlocks(blocks, blockNs, fill, words);
     StartBusy(firstBusyNs, AfterBusy::InBlock);
 }
 
-void AtaDrive::BeginDataOut(uint32_t blocks, uint64_t firstBusyNs, uint64_t blockNs,
+void AtaDrive::BeginDataOut(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs,
                             BlockHandler take, uint16_t words) {
-    outcomeSet_ = true;
-    blocks_ = blocks;
-    blockIndex_ = 0;
-    blockNs_ = blockNs;
+    SetUpBlocks(blocks, blockNs, take, words);
     firstBlockNs_ = firstBusyNs;
-    blockHandler_ = take;
-    wordsPerBlock_ = words;
     StartBusy(kDataOutSetupNs, AfterBusy::OutReady);
 }
 

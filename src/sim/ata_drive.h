@@ -123,9 +123,12 @@ public:
     void Abort();  // aborted after the command overhead (ABRT, invalid command)
     // Aborted after the command overhead, keeping the sense of the last error.
     void Refuse();
+    // Data phases of `blocks` blocks of `words` words, BSY `blockNs` between
+    // blocks.  `firstBusyNs` is the busy time before the first block of a
+    // data-in phase, and after the first block of a data-out phase.
     void BeginDataIn(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs, BlockHandler fill,
                      uint16_t words = 256);
-    void BeginDataOut(uint32_t blocks, uint64_t firstBusyNs, uint64_t blockNs, BlockHandler take,
+    void BeginDataOut(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs, BlockHandler take,
                       uint16_t words = 256);
     // Inside a block handler: the block fails with `error`.
     void SetFailure(uint8_t error, const Sense& sense);
@@ -180,6 +183,7 @@ private:
     void FinishCommand(bool interrupt);
     void EndInBlock();
     void FillInBlock();
+    void SetUpBlocks(uint32_t blocks, uint64_t blockNs, BlockHandler handler, uint16_t words);
     void PowerOnState();
     void DecodeCommand(uint8_t opcode);
     void Violation(const std::string& text);

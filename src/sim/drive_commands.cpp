@@ -137,7 +137,7 @@ void WriteSectors(AtaDrive& drive) {
     if (!InRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
     const uint64_t first = drive.Timing().Access(command.lba, command.count) +
                            drive.Timing().Sector(command.lba);
-    drive.BeginDataOut(command.count, first, drive.Timing().Sector(command.lba), TakeSector);
+    drive.BeginDataOut(first, command.count, drive.Timing().Sector(command.lba), TakeSector);
 }
 
 // --- READ LONG / WRITE LONG: one sector with its four check bytes, each in
@@ -187,7 +187,7 @@ bool TakeLong(AtaDrive& drive, uint32_t) {
 
 void WriteLong(AtaDrive& drive) {
     if (!InRange(drive, 1) || MediaFaultTook(drive, 1)) return;
-    drive.BeginDataOut(1, drive.Timing().MediaCommand(drive.Command().lba, 1), 0, TakeLong,
+    drive.BeginDataOut(drive.Timing().MediaCommand(drive.Command().lba, 1), 1, 0, TakeLong,
                        kSectorWords + kEccBytes);
 }
 
@@ -227,7 +227,7 @@ bool TakeIntoBuffer(AtaDrive& drive, uint32_t) {
     return true;
 }
 
-void WriteBuffer(AtaDrive& drive) { drive.BeginDataOut(1, drive.Timing().Overhead(), 0, TakeIntoBuffer); }
+void WriteBuffer(AtaDrive& drive) { drive.BeginDataOut(drive.Timing().Overhead(), 1, 0, TakeIntoBuffer); }
 
 // --- SET FEATURES
 

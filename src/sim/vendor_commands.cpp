@@ -166,7 +166,7 @@ void WriteLogArea(AtaDrive& drive) {
         return;
     }
     const uint64_t busy = drive.Timing().Overhead() + kLogWriteNs;
-    drive.BeginDataOut(kLogAreaSectors, busy, busy, TakeLogArea);
+    drive.BeginDataOut(busy, kLogAreaSectors, busy, TakeLogArea);
 }
 
 // --- FDh / FCh
@@ -202,7 +202,7 @@ void WriteCompact(AtaDrive& drive) {
         return;
     }
     if (!AtCompactLocation(drive)) return;
-    drive.BeginDataOut(1, drive.Timing().Overhead() + kLogWriteNs, 0, TakeCompact);
+    drive.BeginDataOut(drive.Timing().Overhead() + kLogWriteNs, 1, 0, TakeCompact);
 }
 
 bool FillCompact(AtaDrive& drive, uint32_t) {
