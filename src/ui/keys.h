@@ -31,8 +31,16 @@ constexpr uint8_t kScanRight = 0x4D;
 constexpr uint8_t kScanDown = 0x50;
 constexpr uint8_t kScanPgDn = 0x51;
 
-// True for the extended key with that scan code.  The character code must
-// be 0: a keypad digit shares its scan code with an arrow but has a character.
+// True for the keystroke with that scan code, whatever its character code:
+// the arrows, paging and function keys of the dialogs are told this way, so
+// a keypad digit typed with Num Lock on acts as the key it shares a scan
+// code with.
+constexpr bool HasScanCode(platform::KeyStroke key, uint8_t scanCode) {
+    return key.scanCode == scanCode;
+}
+
+// True for the extended key with that scan code and a character code of 0,
+// for the checks that must not take a keypad digit for it (F10 in a poll).
 constexpr bool IsExtended(platform::KeyStroke key, uint8_t scanCode) {
     return key.charCode == 0 && key.scanCode == scanCode;
 }

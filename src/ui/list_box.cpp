@@ -111,21 +111,21 @@ struct ListView {
     void Move(platform::KeyStroke key) {
         const int lastItem = lines->ItemCount() - 1;
         const int lastFirstLine = lines->Count() - rows;
-        if (IsExtended(key, kScanDown)) {
+        if (HasScanCode(key, kScanDown)) {
             if (selected == lastItem) {
                 MoveTo(0, 0);
             } else {
                 MoveTo(selected + 1, -1);
             }
-        } else if (IsExtended(key, kScanUp)) {
+        } else if (HasScanCode(key, kScanUp)) {
             if (selected == 0) {
                 MoveTo(lastItem, lastFirstLine);
             } else {
                 MoveTo(selected - 1, -1);
             }
-        } else if (IsExtended(key, kScanPgUp)) {
+        } else if (HasScanCode(key, kScanPgUp)) {
             MoveTo(0, 0);
-        } else if (IsExtended(key, kScanPgDn)) {
+        } else if (HasScanCode(key, kScanPgDn)) {
             MoveTo(lastItem, lastFirstLine);
         }
     }
@@ -162,13 +162,13 @@ int LongestItem(const char* const* items, int count) {
 // not one of the enabled ones.
 int FunctionKeyResult(platform::KeyStroke key, uint8_t fkeysA, uint8_t fkeysB) {
     if (fkeysA == 1) {
-        if (IsExtended(key, kScanF1)) return 100;
-        if (IsExtended(key, kScanF2)) return 110;
-        if (IsExtended(key, kScanF4)) return 120;
+        if (HasScanCode(key, kScanF1)) return 100;
+        if (HasScanCode(key, kScanF2)) return 110;
+        if (HasScanCode(key, kScanF4)) return 120;
     }
     if (fkeysB == 1) {
-        if (IsExtended(key, kScanF3)) return 130;
-        if (IsExtended(key, kScanF8)) return 140;
+        if (HasScanCode(key, kScanF3)) return 130;
+        if (HasScanCode(key, kScanF8)) return 140;
     }
     return 0;
 }

@@ -121,7 +121,7 @@ DialogResult RunButtons(CDispCtl& ui, ButtonRow& buttons, uint8_t buttonSet) {
         }
         if (key.charCode == kKeyEnter) return buttons.Press();
         if (key.charCode == kKeyEsc) return buttonSet == OkCancel ? ResultEscape : ResultNone;
-        const bool arrow = IsExtended(key, kScanLeft) || IsExtended(key, kScanRight);
+        const bool arrow = HasScanCode(key, kScanLeft) || HasScanCode(key, kScanRight);
         if (buttons.Count() > 1 && (key.charCode == kKeyTab || (buttons.Count() == 2 && arrow))) {
             buttons.MoveFocus();
         }

@@ -52,8 +52,8 @@ uint8_t AskYesNo(CDispCtl& ui, uint8_t bg) {
             PressResultButton(ui, yesFocused ? kYes : kNo, bg);
             return yesFocused ? 1 : 0;
         }
-        if (key.charCode == kKeyTab || IsExtended(key, kScanLeft) ||
-            IsExtended(key, kScanRight)) {
+        if (key.charCode == kKeyTab || HasScanCode(key, kScanLeft) ||
+            HasScanCode(key, kScanRight)) {
             yesFocused = !yesFocused;
             DrawResultButton(ui, kYes, bg, yesFocused ? 1 : 0);
             DrawResultButton(ui, kNo, bg, yesFocused ? 0 : 1);

@@ -126,10 +126,15 @@ TEST_F(KeyReading, FlushKeysEmptiesTheBufferWithoutWaiting) {
     EXPECT_EQ(KeysWaiting(), 0u);
 }
 
-TEST(KeyCodes, ExtendedKeysNeedACharacterCodeOfZero) {
+// The dialogs tell arrows by the scan code alone; only the F10 poll also
+// asks for a character code of 0.
+TEST(KeyCodes, ScanCodeTestsWithAndWithoutTheCharacterCode) {
     EXPECT_TRUE(ui::IsExtended({0, ui::kScanLeft}, ui::kScanLeft));
     EXPECT_FALSE(ui::IsExtended({'4', ui::kScanLeft}, ui::kScanLeft));  // keypad 4
     EXPECT_FALSE(ui::IsExtended({0, ui::kScanRight}, ui::kScanLeft));
+    EXPECT_TRUE(ui::HasScanCode({0, ui::kScanLeft}, ui::kScanLeft));
+    EXPECT_TRUE(ui::HasScanCode({'4', ui::kScanLeft}, ui::kScanLeft));
+    EXPECT_FALSE(ui::HasScanCode({0, ui::kScanRight}, ui::kScanLeft));
 }
 
 }  // namespace

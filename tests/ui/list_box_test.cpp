@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "support/raw_keys.h"
 #include "support/screen_fixture.h"
 #include "ui/disp_ctl.h"
 
@@ -154,6 +155,29 @@ TEST_F(ListBoxTest, KeysAndTheirResults) {
         SetUp();
         Keys(c.keys);
         EXPECT_EQ(Show(Numbered("Drive ", 4), 4, {4}, c.fkeysA, c.fkeysB), c.result);
+    }
+}
+
+// The moving keys are told by their scan code alone, so the keypad digits
+// typed with Num Lock on move the highlight as their keys do.
+TEST_F(ListBoxTest, KeypadDigitsMoveLikeTheirArrowAndPagingKeys) {
+    using test::kEnterKey;
+    struct Case {
+        const char* name;
+        std::vector<platform::KeyStroke> keys;
+        int16_t result;
+    };
+    const Case cases[] = {
+        {"2 2 as Down Down", {test::kPad2, test::kPad2, kEnterKey}, 2},
+        {"8 as Up from the first", {test::kPad8, kEnterKey}, 3},
+        {"3 as PgDn", {test::kPad3, kEnterKey}, 3},
+        {"3 9 as PgDn PgUp", {test::kPad3, test::kPad9, kEnterKey}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RawKeys(machine(), c.keys);
+        EXPECT_EQ(Show(Numbered("Drive ", 4), 4, {4}), c.result);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "support/raw_keys.h"
 #include "support/screen_fixture.h"
 #include "ui/disp_ctl.h"
 
@@ -187,6 +188,30 @@ TEST_F(MessageBoxTest, KeysPerButtonSetAndTheScreenRestored) {
         EXPECT_EQ(Notice("Please answer the question.", c.buttonSet), c.result);
         EXPECT_EQ(test::ScreenDiff(before, Screen::Current()), "");
         EXPECT_EQ(machine().BytesAllocated(), 0u);
+    }
+}
+
+// Two-button sets tell the arrows by their scan code alone: the keypad
+// digits 4 and 6 typed with Num Lock on move the focus too.  Three-button
+// sets read the character only, and a digit is no Tab.
+TEST_F(MessageBoxTest, KeypadArrowDigitsMoveTheFocusOfTwoButtonSets) {
+    using test::kEnterKey;
+    struct Case {
+        uint8_t buttonSet;
+        std::vector<platform::KeyStroke> keys;
+        DialogResult result;
+    };
+    const Case cases[] = {
+        {YesNo, {test::kPad6, kEnterKey}, ResultNo},
+        {OkCancel, {test::kPad4, kEnterKey}, ResultCancel},
+        {RetryCancel, {test::kPad6, test::kPad4, kEnterKey}, ResultRetry},
+        {YesNoCancel, {test::kPad6, kEnterKey}, ResultYes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttonSet);
+        SetUp();
+        test::RawKeys(machine(), c.keys);
+        EXPECT_EQ(Notice("Please answer the question.", c.buttonSet), c.result);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "support/raw_keys.h"
 #include "support/screen_fixture.h"
 #include "ui/disp_ctl.h"
 
@@ -202,6 +203,27 @@ TEST_F(ResultBoxTest, QuestionKeys) {
         EXPECT_EQ(Show(1), c.result);
         const bool pressPause = !machine().delays.empty() && machine().delays.back() == 50u;
         EXPECT_EQ(pressPause, c.pressed);
+    }
+}
+
+// The arrows are told by their scan code alone: the keypad digits 4 and 6
+// typed with Num Lock on move the focus as the arrows do.
+TEST_F(ResultBoxTest, KeypadArrowDigitsMoveTheFocus) {
+    using test::kEnterKey;
+    struct Case {
+        const char* name;
+        std::vector<platform::KeyStroke> keys;
+        uint8_t result;
+    };
+    const Case cases[] = {
+        {"6 as Right", {test::kPad6, kEnterKey}, 0},
+        {"4 4 as Left Left", {test::kPad4, test::kPad4, kEnterKey}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        test::RawKeys(machine(), c.keys);
+        EXPECT_EQ(Show(1), c.result);
     }
 }
 
