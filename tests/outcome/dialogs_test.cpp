@@ -143,6 +143,7 @@ TEST_F(FailureDetailTest, ByClassStepAndSmartResult) {
         {"log full", Q, 4, 3, 1, 0x01},
         {"log full, COMPREHENSIVE", C, 4, 7, 1, 0x01},
         {"buffer mismatch", Q, 5, 2, 1, 0x03},
+        {"buffer mismatch, COMPREHENSIVE", C, 5, 7, 1, 0x03},
         {"sense data failed", Q, 6, 4, 1, 0x99},
         {"sense data failed, COMPREHENSIVE", C, 6, 7, 1, 0x99},
         {"other at the pre-SMART check", Q, 7, 1, 3, 0x06},
@@ -157,6 +158,9 @@ TEST_F(FailureDetailTest, ByClassStepAndSmartResult) {
         {"COMPREHENSIVE post-SMART other verdict", C, 7, 8, 0, 0x07},
         {"COMPREHENSIVE other at its scan", C, 7, 7, '1', 0x99},
         {"COMPREHENSIVE other at step 1", C, 7, 1, 1, 0x99},
+        // The SMART detail belongs to each test's own post-SMART step.
+        {"COMPREHENSIVE other at step 6", C, 7, 6, '1', 0x99},
+        {"QUICK TEST other at step 8", Q, 7, 8, '1', 0x99},
         {"no class", Q, 0, 3, 1, kNoFailureDetail},
         {"unknown class", C, 8, 7, 1, kNoFailureDetail},
         {"class 1", Q, 1, 6, '1', kNoFailureDetail},
