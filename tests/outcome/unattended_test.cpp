@@ -89,6 +89,14 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
              return d;
          }()},
          0x05, Stored(0xA105, 1)},
+        {"S C, hardware error in the COMPREHENSIVE TEST", {"S", "C"},
+         {[] {
+             sim::DriveConfig d = SupportedDrive();
+             d.faults = {"hardware-error"};
+             d.faultLbas["hardware-error"] = kMiddleSectors[0];
+             return d;
+         }()},
+         0x05, Stored(0xB105, 1)},
         {"S, record refused", {"S"},
          {[] {
              sim::DriveConfig d = SupportedDrive();
