@@ -262,17 +262,29 @@ TEST_F(SummaryRun, SummaryAfterTheTests) {
 }
 
 TEST_F(SummaryRun, RefusedRecordShowsTheFailBoxThenTheSummary) {
-    sim::DriveConfig drive = SupportedDrive();
-    drive.faults = {"log-write-refused"};
-    Boot({drive});
-    Keys("x Esc");
-    EXPECT_EQ(Run({"Q"}), 0);
-    EXPECT_EQ(Dialogs(), std::vector<int>{1});
-    EXPECT_EQ(TextOn(At(1).screen, 15, 12, 20), "Error Code  : A198L8");
-    ASSERT_EQ(waits().size(), 2u);
-    ExpectSummary(waits()[1].screen, "1 ZORVALE HDD(s) and 0 HDD(s) (Other Supplier)",
-                  std::string(kRowStart) + "FAIL     A198L8");
-    EXPECT_EQ(StoredAt(0), kNothing);
+    const struct {
+        const char* name;
+        const char* mode;
+        int refuseRecordWritesFrom;  // records stored before the drive refuses
+        const char* code;
+        StoredRecord stored;
+    } cases[] = {
+        {"Q, record of the QUICK TEST refused", "Q", 0, "A198L8", kNothing},
+        // The QUICK TEST's record stays; the refused one is not retried.
+        {"C, record of the COMPREHENSIVE TEST refused", "C", 1, "B198L8", Stored(0xA000, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boot({SupportedDrive()}).refuseRecordWritesFrom = c.refuseRecordWritesFrom;
+        Keys("x Esc");
+        EXPECT_EQ(Run({c.mode}), 0);
+        EXPECT_EQ(Dialogs(), std::vector<int>{1});
+        EXPECT_EQ(TextOn(At(1).screen, 15, 12, 20), std::string("Error Code  : ") + c.code);
+        ASSERT_EQ(waits().size(), 2u);
+        ExpectSummary(waits()[1].screen, "1 ZORVALE HDD(s) and 0 HDD(s) (Other Supplier)",
+                      std::string(kRowStart) + "FAIL     " + c.code);
+        EXPECT_EQ(StoredAt(0), c.stored);
+    }
 }
 
 TEST_F(SummaryRun, ErrorBoxesEndTheRunWithoutATest) {
