@@ -111,9 +111,7 @@ const test::Screen& FlowTest::Waiting() const {
 }
 
 std::string FlowTest::TextOn(const test::Screen& screen, int column, int row, int length) {
-    std::string text;
-    for (int i = 0; i < length; ++i) text += static_cast<char>(screen.Char(column + i, row));
-    return text;
+    return screen.Text(column, row, length);
 }
 
 std::string FlowTest::Text(int column, int row, int length) const {

@@ -35,6 +35,12 @@ Screen Screen::Of(const uint8_t* textMemory) {
 uint8_t Screen::Char(int column, int row) const { return cells_.at(Offset(column, row)); }
 uint8_t Screen::Attr(int column, int row) const { return cells_.at(Offset(column, row) + 1); }
 
+std::string Screen::Text(int column, int row, int length) const {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(Char(column + i, row));
+    return text;
+}
+
 std::string Glyph(uint8_t character) {
     if (character >= 0x20 && character < 0x7F) return std::string(1, static_cast<char>(character));
     for (const GlyphName& g : kGlyphs) {

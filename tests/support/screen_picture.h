@@ -33,6 +33,8 @@ public:
     static Screen Of(const uint8_t* textMemory);
     uint8_t Char(int column, int row) const;
     uint8_t Attr(int column, int row) const;
+    // The characters of `length` cells of `row` from `column`, as text.
+    std::string Text(int column, int row, int length) const;
     bool operator==(const Screen& other) const { return cells_ == other.cells_; }
 
 private:

@@ -51,9 +51,7 @@ protected:
     }
 
     static std::string TextOn(const Screen& screen, int column, int row, int length) {
-        std::string text;
-        for (int i = 0; i < length; ++i) text += static_cast<char>(screen.Char(column + i, row));
-        return text;
+        return screen.Text(column, row, length);
     }
 
     CDispCtl ui;
