@@ -6,29 +6,13 @@
 
 #include "app/talq.h"
 #include "sim/demo_machine.h"
-#include "support/sim_fixture.h"
+#include "sim_app_fixture.h"
 
 namespace {
 
-class SimDrive : public test::SimFixture {
+class SimDrive : public test::SimAppFixture {
 protected:
-    void Start(const sim::MachineConfig& config) {
-        Boot(config);
-        app = std::make_unique<CTalq>();
-        ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-        records.fill(DriveRecord{});
-        app->records = records.data();
-    }
-    void TearDown() override {
-        app.reset();
-        SimFixture::TearDown();
-    }
-    void ExpectNoProtocolViolations() {
-        for (int channel = 0; channel < 2; ++channel) {
-            EXPECT_TRUE(machine().Channel(channel).Violations().empty())
-                << machine().Channel(channel).Violations().front();
-        }
-    }
+    void Start(const sim::MachineConfig& config) { StartApp(config, kClassSupported); }
     static sim::DriveConfig Drive(int position, const std::string& model, uint32_t sectors) {
         sim::DriveConfig d;
         d.position = position;
@@ -38,9 +22,6 @@ protected:
         d.sectors = sectors;
         return d;
     }
-
-    std::unique_ptr<CTalq> app;
-    std::array<DriveRecord, 4> records{};
 };
 
 std::string Padded(const std::string& text, size_t length) {

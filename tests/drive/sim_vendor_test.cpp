@@ -10,26 +10,15 @@
 
 #include "app/talq.h"
 #include "drive/log_record.h"
-#include "support/sim_fixture.h"
+#include "sim_app_fixture.h"
 
 namespace {
 
 constexpr uint8_t kReadVerify = 0x40;
 
-class SimVendor : public test::SimFixture {
+class SimVendor : public test::SimAppFixture {
 protected:
-    void Start(const sim::MachineConfig& config) {
-        Boot(config);
-        app = std::make_unique<CTalq>();
-        ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-        records.fill(DriveRecord{});
-        for (DriveRecord& r : records) r.driveClass = kClassNoDrive;
-        app->records = records.data();
-    }
-    void TearDown() override {
-        app.reset();
-        SimFixture::TearDown();
-    }
+    void Start(const sim::MachineConfig& config) { StartApp(config, kClassNoDrive); }
     static sim::DriveConfig Drive(int position, const std::string& model, uint8_t variant = 0) {
         sim::DriveConfig d;
         d.position = position;
@@ -64,15 +53,6 @@ protected:
         const uint8_t* r = records[position].regLog[entry];
         return static_cast<uint32_t>(r[3] | (r[4] << 8) | (r[5] << 16) | ((r[6] & 0x0F) << 24));
     }
-    void ExpectNoProtocolViolations() {
-        for (int channel = 0; channel < 2; ++channel) {
-            EXPECT_TRUE(machine().Channel(channel).Violations().empty())
-                << machine().Channel(channel).Violations().front();
-        }
-    }
-
-    std::unique_ptr<CTalq> app;
-    std::array<DriveRecord, 4> records{};
 };
 
 struct FamilyDrive {
