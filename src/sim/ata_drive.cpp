@@ -117,6 +117,13 @@ void AtaDrive::StartBusy(uint64_t busyNs, AfterBusy after) {
     busyUntil_ = clock_.Now() + busyNs;
 }
 
+// A block is ready to move: DRQ up, and the next word is the block's first.
+void AtaDrive::RaiseDrq(Phase phase) {
+    phase_ = phase;
+    wordIndex_ = 0;
+    status_ = ReadyBits() | kStatusDrq;
+}
+
 void AtaDrive::RunAfterBusy() {
     switch (after_) {
         case AfterBusy::Complete:
@@ -126,9 +133,7 @@ void AtaDrive::RunAfterBusy() {
             FillInBlock();
             break;
         case AfterBusy::OutReady:
-            phase_ = Phase::DataOut;
-            wordIndex_ = 0;
-            status_ = ReadyBits() | kStatusDrq;
+            RaiseDrq(Phase::DataOut);
             break;
         case AfterBusy::OutBlock:
             if (!blockHandler_(*this, blockIndex_)) {
@@ -136,9 +141,7 @@ void AtaDrive::RunAfterBusy() {
             } else if (++blockIndex_ == blocks_) {
                 FinishCommand(true);
             } else {
-                phase_ = Phase::DataOut;
-                wordIndex_ = 0;
-                status_ = ReadyBits() | kStatusDrq;
+                RaiseDrq(Phase::DataOut);
                 interruptPending_ = true;
             }
             break;
@@ -180,9 +183,7 @@ void AtaDrive::FillInBlock() {
         FinishCommand(true);
         return;
     }
-    phase_ = Phase::DataIn;
-    wordIndex_ = 0;
-    status_ = ReadyBits() | kStatusDrq;
+    RaiseDrq(Phase::DataIn);
     interruptPending_ = true;
 }
 

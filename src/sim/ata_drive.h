@@ -180,6 +180,7 @@ private:
     bool Waiting() const;
     uint8_t ReadyBits() const;
     void StartBusy(uint64_t busyNs, AfterBusy after);
+    void RaiseDrq(Phase phase);
     void FinishCommand(bool interrupt);
     void EndInBlock();
     void FillInBlock();
