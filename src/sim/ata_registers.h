@@ -6,7 +6,32 @@
 
 namespace sim::ata {
 
-// Command block registers, offsets from the channel base (1F0h / 170h).
+// I/O ports of the two channels: the command block's eight registers from
+// the base, and the device control / alternate status register.
+constexpr uint16_t kCommandBlockBase[2] = {0x1F0, 0x170};
+constexpr uint16_t kControlPort[2] = {0x3F6, 0x376};
+constexpr uint16_t kCommandBlockPorts = 8;
+
+// The channel (0, 1) a port belongs to, or -1.  `*control` tells a device
+// control port from a command block port, whose register is `*offset`.
+inline int ChannelOfPort(uint16_t port, uint8_t* offset, bool* control) {
+    for (int channel = 0; channel < 2; ++channel) {
+        if (port >= kCommandBlockBase[channel] &&
+            port < kCommandBlockBase[channel] + kCommandBlockPorts) {
+            *offset = static_cast<uint8_t>(port - kCommandBlockBase[channel]);
+            *control = false;
+            return channel;
+        }
+        if (port == kControlPort[channel]) {
+            *offset = 0;
+            *control = true;
+            return channel;
+        }
+    }
+    return -1;
+}
+
+// Command block registers, offsets from the channel base.
 constexpr uint8_t kRegData = 0;
 constexpr uint8_t kRegError = 1;  // read: error, write: features
 constexpr uint8_t kRegFeatures = 1;

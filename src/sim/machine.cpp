@@ -4,14 +4,11 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "sim/ata_registers.h"
 
 namespace sim {
 namespace {
 
-constexpr uint16_t kPrimaryBase = 0x1F0;
-constexpr uint16_t kSecondaryBase = 0x170;
-constexpr uint16_t kPrimaryControl = 0x3F6;
-constexpr uint16_t kSecondaryControl = 0x376;
 constexpr uint8_t kOpenBus = 0xFF;
 constexpr uint8_t kWindowsEnhancedMode = 0x04;  // AL: major version of Windows
 constexpr uint64_t kKeyCheckNs = 5 * kNsPerUs;
@@ -59,19 +56,8 @@ Machine::~Machine() {
 }
 
 AtaChannel* Machine::ChannelAt(uint16_t port, uint8_t* offset, bool* control) {
-    *control = false;
-    if (port >= kPrimaryBase && port <= kPrimaryBase + 7) {
-        *offset = static_cast<uint8_t>(port - kPrimaryBase);
-        return channels_[0].get();
-    }
-    if (port >= kSecondaryBase && port <= kSecondaryBase + 7) {
-        *offset = static_cast<uint8_t>(port - kSecondaryBase);
-        return channels_[1].get();
-    }
-    *control = true;
-    if (port == kPrimaryControl) return channels_[0].get();
-    if (port == kSecondaryControl) return channels_[1].get();
-    return nullptr;
+    const int channel = ata::ChannelOfPort(port, offset, control);
+    return channel < 0 ? nullptr : channels_[channel].get();
 }
 
 uint8_t Machine::InByte(uint16_t port) {

@@ -7,23 +7,6 @@
 
 namespace flow_test {
 
-namespace {
-
-constexpr uint16_t kChannelBase[2] = {0x1F0, 0x170};
-
-// The channel (0, 1) of a command block port, or -1.
-int ChannelOfPort(uint16_t port, uint8_t* offset) {
-    for (int channel = 0; channel < 2; ++channel) {
-        if (port >= kChannelBase[channel] && port <= kChannelBase[channel] + 7) {
-            *offset = static_cast<uint8_t>(port - kChannelBase[channel]);
-            return channel;
-        }
-    }
-    return -1;
-}
-
-}  // namespace
-
 platform::KeyStroke FlowMachine::KeyRead() {
     atKeyReads.push_back(test::Screen::Of(TextMemory()));
     return sim::Machine::KeyRead();
@@ -31,11 +14,13 @@ platform::KeyStroke FlowMachine::KeyRead() {
 
 void FlowMachine::OutByte(uint16_t port, uint8_t value) {
     uint8_t offset = 0;
-    const int channel = ChannelOfPort(port, &offset);
-    if (channel >= 0 && offset == sim::ata::kRegDevice) {
+    bool control = false;
+    const int channel = sim::ata::ChannelOfPort(port, &offset, &control);
+    const bool commandBlock = channel >= 0 && !control;
+    if (commandBlock && offset == sim::ata::kRegDevice) {
         selectedDevice_[channel] = (value & sim::ata::kDeviceSlave) ? 1 : 0;
     }
-    if (channel >= 0 && offset == sim::ata::kRegCommand && value == sim::ata::kCmdIdentify) {
+    if (commandBlock && offset == sim::ata::kRegCommand && value == sim::ata::kCmdIdentify) {
         const int position = channel * 2 + selectedDevice_[channel];
         identifies.push_back({position, test::Screen::Of(TextMemory())});
         if (onIdentify) onIdentify(position);
