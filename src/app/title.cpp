@@ -162,8 +162,8 @@ uint8_t Choose(CDispCtl& ui) {
             console::Delay(kPressPauseMs);
             return agreeFocused ? 1 : 0;
         }
-        if (key.charCode == kKeyTab || IsExtended(key, kScanLeft) ||
-            IsExtended(key, kScanRight)) {
+        if (key.charCode == kKeyTab || HasScanCode(key, kScanLeft) ||
+            HasScanCode(key, kScanRight)) {
             agreeFocused = !agreeFocused;
             DrawChoice(ui, agreeFocused);
         }
