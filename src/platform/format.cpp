@@ -27,7 +27,7 @@ private:
     size_t length_ = 0;
 };
 
-struct Spec {
+struct Directive {
     bool leftAlign = false;
     bool zeroPad = false;
     int width = 0;
@@ -40,14 +40,14 @@ int TextLength(const char* text, int precision) {
     return n;
 }
 
-void EmitText(Sink& sink, const Spec& spec, const char* text, int length) {
-    int pad = spec.width > length ? spec.width - length : 0;
-    if (!spec.leftAlign) sink.Repeat(' ', pad);
+void EmitText(Sink& sink, const Directive& directive, const char* text, int length) {
+    int pad = directive.width > length ? directive.width - length : 0;
+    if (!directive.leftAlign) sink.Repeat(' ', pad);
     for (int i = 0; i < length; ++i) sink.Put(text[i]);
-    if (spec.leftAlign) sink.Repeat(' ', pad);
+    if (directive.leftAlign) sink.Repeat(' ', pad);
 }
 
-void EmitNumber(Sink& sink, const Spec& spec, uint32_t magnitude, bool negative,
+void EmitNumber(Sink& sink, const Directive& directive, uint32_t magnitude, bool negative,
                 unsigned base, bool upper) {
     const char* digitsOf = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[16];
@@ -58,20 +58,20 @@ void EmitNumber(Sink& sink, const Spec& spec, uint32_t magnitude, bool negative,
     }
     // C rules: precision gives the minimum digit count, and precision 0 of
     // the value 0 prints no digit at all.
-    int minimumDigits = spec.precision >= 0 ? spec.precision : 1;
+    int minimumDigits = directive.precision >= 0 ? directive.precision : 1;
     int zeros = minimumDigits > count ? minimumDigits - count : 0;
     int body = count + zeros + (negative ? 1 : 0);
-    int pad = spec.width > body ? spec.width - body : 0;
-    bool padWithZeros = spec.zeroPad && !spec.leftAlign && spec.precision < 0;
+    int pad = directive.width > body ? directive.width - body : 0;
+    bool padWithZeros = directive.zeroPad && !directive.leftAlign && directive.precision < 0;
     if (padWithZeros) {
         zeros += pad;
         pad = 0;
     }
-    if (!spec.leftAlign) sink.Repeat(' ', pad);
+    if (!directive.leftAlign) sink.Repeat(' ', pad);
     if (negative) sink.Put('-');
     sink.Repeat('0', zeros);
     while (count > 0) sink.Put(digits[--count]);
-    if (spec.leftAlign) sink.Repeat(' ', pad);
+    if (directive.leftAlign) sink.Repeat(' ', pad);
 }
 
 int ReadCount(const char*& p, va_list& args) {
@@ -96,21 +96,21 @@ int FormatV(char* out, size_t size, const char* format, va_list argsIn) {
             continue;
         }
         ++p;
-        Spec spec;
+        Directive directive;
         for (;; ++p) {
-            if (*p == '-') spec.leftAlign = true;
-            else if (*p == '0') spec.zeroPad = true;
+            if (*p == '-') directive.leftAlign = true;
+            else if (*p == '0') directive.zeroPad = true;
             else break;
         }
-        spec.width = ReadCount(p, args);
-        if (spec.width < 0) {
-            spec.leftAlign = true;
-            spec.width = -spec.width;
+        directive.width = ReadCount(p, args);
+        if (directive.width < 0) {
+            directive.leftAlign = true;
+            directive.width = -directive.width;
         }
         if (*p == '.') {
             ++p;
-            spec.precision = ReadCount(p, args);
-            if (spec.precision < 0) spec.precision = -1;
+            directive.precision = ReadCount(p, args);
+            if (directive.precision < 0) directive.precision = -1;
         }
         int shortness = 0;  // 1: h, 2: hh
         while (*p == 'h' || *p == 'l') {
@@ -126,7 +126,7 @@ int FormatV(char* out, size_t size, const char* format, va_list argsIn) {
             bool negative = value < 0;
             uint32_t magnitude = negative ? 0u - static_cast<uint32_t>(value)
                                           : static_cast<uint32_t>(value);
-            EmitNumber(sink, spec, magnitude, negative, 10, false);
+            EmitNumber(sink, directive, magnitude, negative, 10, false);
             break;
         }
         case 'u':
@@ -135,18 +135,18 @@ int FormatV(char* out, size_t size, const char* format, va_list argsIn) {
             uint32_t value = va_arg(args, uint32_t);
             if (shortness == 1) value = static_cast<uint16_t>(value);
             if (shortness >= 2) value = static_cast<uint8_t>(value);
-            EmitNumber(sink, spec, value, false, *p == 'u' ? 10 : 16, *p == 'X');
+            EmitNumber(sink, directive, value, false, *p == 'u' ? 10 : 16, *p == 'X');
             break;
         }
         case 'c': {
             char c = static_cast<char>(va_arg(args, int));
-            EmitText(sink, spec, &c, 1);
+            EmitText(sink, directive, &c, 1);
             break;
         }
         case 's': {
             const char* text = va_arg(args, const char*);
             if (text == nullptr) text = "(null)";
-            EmitText(sink, spec, text, TextLength(text, spec.precision));
+            EmitText(sink, directive, text, TextLength(text, directive.precision));
             break;
         }
         case '%':
