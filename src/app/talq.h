@@ -14,6 +14,10 @@
 #include "drive/smart.h"
 #include "ui/disp_ctl.h"
 
+namespace diag {
+struct ScanCursor;  // where a read-verify scan stands (diag/scan_cursor.h)
+}  // namespace diag
+
 class CTalq : public CDispCtl, public CIdent, public CSmart, public CDrvInfo {
 public:
     // --- Application object and drive records ---
@@ -157,7 +161,7 @@ public:
     void EstimateComprehensiveMinutes(int32_t scanSeconds);
     bool ReadVerify(int position, uint32_t lba, uint16_t count);
     uint32_t FailingLba() const;
-    bool ClassifyScanFailure(int position, uint8_t step, uint32_t* failing);
+    bool ScanCommand(int position, uint8_t step, diag::ScanCursor* scan, bool* passed);
     uint8_t RandomOperation(int position, bool read);   // OperationResult
     uint8_t RandomOperations(int position, bool read);  // HalfResult
     uint8_t SmartStatusCheck(int position);             // SmartStatus

@@ -57,16 +57,11 @@ bool CTalq::ScanAllArea(int position) {
     AllAreaProgress progress;
     progress.Begin(total);
     ScanCursor scan;
+    bool passed = true;
     scan.Begin(total, 0);
     while (!scan.done && !scan.Exhausted()) {
         if (scan.lastCommand) scan.done = true;
-        if (ReadVerify(position, scan.lba, scan.count)) {
-            scan.Advance();
-        } else {
-            uint32_t failing = 0;
-            if (!ClassifyScanFailure(position, kStepAllAreaScan, &failing)) return false;
-            if (!scan.SkipBadSector(failing)) return true;
-        }
+        if (!ScanCommand(position, kStepAllAreaScan, &scan, &passed)) return passed;
         // This scan polls after each command, not before.
         if (PollAbortKey()) {
             abortRequested = 1;

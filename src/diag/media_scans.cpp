@@ -29,17 +29,26 @@ uint32_t CTalq::FailingLba() const {
     return LbaFromRegisters(resultLbaLow, resultLbaMid, resultLbaHigh, resultDevice);
 }
 
-// A failed command inside a scan: classify it with the failing LBA known.
-// True when a bad block was logged and the scan may go on at *failing + 1.
-bool CTalq::ClassifyScanFailure(int position, uint8_t step, uint32_t* failing) {
+// One READ VERIFY command of a scan.  A failed command is classified with the
+// failing LBA known; a logged bad sector moves the scan behind it.  False
+// when the step ends here: *passed tells whether it ends failed (the failure
+// was not a loggable bad sector) or passing (the drive's last sector was bad).
+bool CTalq::ScanCommand(int position, uint8_t step, ScanCursor* scan, bool* passed) {
+    if (ReadVerify(position, scan->lba, scan->count)) {
+        scan->Advance();
+        return true;
+    }
     records[position].currentStep = step;
-    *failing = FailingLba();  // before the classification's own reads replace the registers
-    return ClassifyDeviceError(position);
+    // Taken before the classification's own reads replace the registers.
+    const uint32_t failing = FailingLba();
+    *passed = ClassifyDeviceError(position);
+    return *passed && scan->SkipBadSector(failing);
 }
 
 bool CTalq::ScanOuterArea(int position) {
     const uint32_t total = totalSectors;
     ScanCursor scan;
+    bool passed = true;
     scan.Begin(total, 0);
     uint32_t next = kOuterStepMegabytes;
     int cells = 0;
@@ -48,13 +57,7 @@ bool CTalq::ScanOuterArea(int position) {
             abortRequested = 1;
             return true;
         }
-        if (ReadVerify(position, scan.lba, scan.count)) {
-            scan.Advance();
-        } else {
-            uint32_t failing = 0;
-            if (!ClassifyScanFailure(position, kStepOuterScan, &failing)) return false;
-            if (!scan.SkipBadSector(failing)) return true;
-        }
+        if (!ScanCommand(position, kStepOuterScan, &scan, &passed)) return passed;
         if (MegabytesOf(scan.lba) == next && cells < kCellsPerSegment) {
             PaintProgressCell(kBarOuterScan + cells, kQuickBarRow);
             ++cells;
@@ -70,6 +73,7 @@ bool CTalq::ScanInnerArea(int position) {
     const uint32_t start = total > kInnerAreaSectors ? total - kInnerAreaSectors : 0;
     const uint32_t base = MegabytesOf(start);
     ScanCursor scan;
+    bool passed = true;
     scan.Begin(total, start);
     uint32_t next = kInnerStepMegabytes;
     int cells = 0;
@@ -79,13 +83,7 @@ bool CTalq::ScanInnerArea(int position) {
             return true;
         }
         if (scan.lastCommand) scan.done = true;  // the final command, unless it fails
-        if (ReadVerify(position, scan.lba, scan.count)) {
-            scan.Advance();
-        } else {
-            uint32_t failing = 0;
-            if (!ClassifyScanFailure(position, kStepInnerScan, &failing)) return false;
-            if (!scan.SkipBadSector(failing)) return true;
-        }
+        if (!ScanCommand(position, kStepInnerScan, &scan, &passed)) return passed;
         if (MegabytesOf(scan.lba) - base == next && cells < kCellsPerSegment) {
             PaintProgressCell(kBarInnerScan + cells, kQuickBarRow);
             ++cells;
