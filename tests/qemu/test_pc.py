@@ -144,6 +144,13 @@ class SilentRun(unittest.TestCase):
                 self.assertNotIn("Thank you", guest.serial())
                 self.assertNotIn("waiting for key", guest.serial())
 
+    def test_a_board_without_keyboard_controller_still_ends(self):
+        # Port 64h of a missing 8042 reads FFh, which also looks like "data
+        # waiting"; the run polls for the abort key and must not stay there.
+        disks = (Disk(0, "ACME DATAMAX 2000"), Disk(2, "ACME DATAMAX 2000", serial="AC-1"))
+        with Guest(kernel=KERNEL, append="S Q", disks=disks, machine="pc,i8042=off") as guest:
+            self.assertEqual(guest.exit_status(limit=30), 241)
+
 
 class NoDrive(unittest.TestCase):
     """Both channels empty.  QEMU's empty channel reads 00h (a real one

@@ -11,6 +11,13 @@ constexpr uint8_t kChannel0RateGenerator = 0x34;  // channel 0, low then high by
 constexpr uint8_t kChannel0Latch = 0x00;
 constexpr uint64_t kPitHz = 1193182;
 constexpr uint64_t kClocksPerTick = 65536;  // full count: 18.2 ticks a second
+// The calibration counts this many PIT clocks (50 ms); the channel is read
+// far more often than it wraps, so every clock is seen.
+constexpr uint64_t kCalibrationClocks = kPitHz / 20;
+// Bound for a PIT that does not count: the loop gives up rather than hang.
+constexpr int kCalibrationPolls = 20000000;
+// Used when the PIT never counted: a processor of the Pentium Pro era.
+constexpr uint64_t kFallbackCyclesPerMs = 200000;
 
 constexpr uint16_t kCmosIndex = 0x70;
 constexpr uint16_t kCmosData = 0x71;
@@ -31,6 +38,18 @@ constexpr uint8_t kBinaryMode = 0x04;
 constexpr uint8_t kTwentyFourHour = 0x02;
 constexpr uint8_t kPmBit = 0x80;
 constexpr int kUpdateWaitPolls = 100000;
+
+uint64_t ReadTsc() {
+    uint64_t cycles;
+    asm volatile("rdtsc" : "=A"(cycles));
+    return cycles;
+}
+
+uint16_t ReadPitCount() {
+    Outb(kPitMode, kChannel0Latch);
+    const uint8_t low = Inb(kPitChannel0);
+    return static_cast<uint16_t>(low | Inb(kPitChannel0) << 8);
+}
 
 uint8_t Cmos(uint8_t index) {
     Outb(kCmosIndex, kNmiDisable | index);
@@ -88,31 +107,43 @@ void Clock::Init() {
     Outb(kPitMode, kChannel0RateGenerator);
     Outb(kPitChannel0, 0);  // count 0 = 65536
     Outb(kPitChannel0, 0);
-    Outb(kPitMode, kChannel0Latch);
-    lastCount_ = static_cast<uint16_t>(Inb(kPitChannel0) | Inb(kPitChannel0) << 8);
+    Calibrate();
     const RtcRegisters now = ReadRtc();
     const uint64_t seconds =
         FromBcd(now.hours) * 3600u + FromBcd(now.minutes) * 60u + FromBcd(now.seconds);
     startTicks_ = seconds * kPitHz / kClocksPerTick;
+    startCycles_ = ReadTsc();
 }
 
-uint64_t Clock::Elapsed() {
-    Outb(kPitMode, kChannel0Latch);
-    const uint8_t low = Inb(kPitChannel0);
-    const uint16_t count = static_cast<uint16_t>(low | Inb(kPitChannel0) << 8);
-    // The counter runs down and reloads at zero; modulo 2^16 covers the wrap.
-    pitClocks_ += static_cast<uint16_t>(lastCount_ - count);
-    lastCount_ = count;
-    return pitClocks_;
+void Clock::Calibrate() {
+    uint16_t last = ReadPitCount();
+    const uint64_t first = ReadTsc();
+    uint64_t cycles = 0;
+    uint64_t pitClocks = 0;
+    for (int poll = 0; poll < kCalibrationPolls && pitClocks < kCalibrationClocks; ++poll) {
+        const uint16_t count = ReadPitCount();
+        cycles = ReadTsc() - first;
+        // The counter runs down and reloads at zero; modulo 2^16 covers the wrap.
+        pitClocks += static_cast<uint16_t>(last - count);
+        last = count;
+    }
+    if (pitClocks < kCalibrationClocks || cycles == 0) {
+        cyclesPerMs_ = kFallbackCyclesPerMs;
+        cyclesPerTick_ = kFallbackCyclesPerMs * 1000 * kClocksPerTick / kPitHz;
+        return;
+    }
+    cyclesPerMs_ = cycles * kPitHz / (pitClocks * 1000);
+    cyclesPerTick_ = cycles * kClocksPerTick / pitClocks;
 }
 
 uint32_t Clock::Ticks() {
-    return static_cast<uint32_t>((startTicks_ + Elapsed() / kClocksPerTick) % platform::kTicksPerDay);
+    const uint64_t ticks = startTicks_ + (ReadTsc() - startCycles_) / cyclesPerTick_;
+    return static_cast<uint32_t>(ticks % platform::kTicksPerDay);
 }
 
 void Clock::DelayMs(uint32_t milliseconds) {
-    const uint64_t until = Elapsed() + milliseconds * kPitHz / 1000;
-    while (Elapsed() < until) {
+    const uint64_t until = ReadTsc() + milliseconds * cyclesPerMs_;
+    while (ReadTsc() < until) {
     }
 }
 

@@ -12,6 +12,9 @@ constexpr uint16_t kCommand = 0x64;  // write
 constexpr uint8_t kOutputFull = 0x01;
 constexpr uint8_t kInputFull = 0x02;
 constexpr uint8_t kFromMouse = 0x20;
+// Port 64h with no controller behind it floats high: every bit set, which
+// also reads as "output full".
+constexpr uint8_t kNoController = 0xFF;
 
 constexpr uint8_t kCmdReadConfig = 0x20;
 constexpr uint8_t kCmdWriteConfig = 0x60;
@@ -28,6 +31,9 @@ constexpr uint8_t kConfigTranslate = 0x40;
 // Bounds for a controller that does not answer (or is not there).
 constexpr int kControllerPolls = 100000;
 constexpr int kFlushLimit = 64;
+// Bytes taken per poll: more than one keystroke's worth (a Pause key sends
+// six), and a bound for a controller that claims data for ever.
+constexpr int kBytesPerPoll = 16;
 
 void WaitInputEmpty() {
     for (int i = 0; i < kControllerPolls && (Inb(kStatus) & kInputFull); ++i) {
@@ -53,6 +59,7 @@ void Flush() {
 }  // namespace
 
 void Keyboard::Init() {
+    if (Inb(kStatus) == kNoController) return;
     SendCommand(kCmdDisableKeyboard);
     SendCommand(kCmdDisableMouse);
     Flush();
@@ -70,9 +77,9 @@ void Keyboard::Init() {
 }
 
 void Keyboard::Poll() {
-    for (;;) {
+    for (int i = 0; i < kBytesPerPoll; ++i) {
         const uint8_t status = Inb(kStatus);
-        if (!(status & kOutputFull)) return;
+        if (status == kNoController || !(status & kOutputFull)) return;
         const uint8_t code = Inb(kData);
         if (status & kFromMouse) continue;
         platform::KeyStroke key;

@@ -12,9 +12,11 @@ public:
     static constexpr int kCapacity = 15;
 
     // Programs the controller: translation to set 1 on, its interrupts and
-    // the mouse port off, the keyboard port on.
+    // the mouse port off, the keyboard port on.  Without a controller
+    // (legacy-free boards) there is nothing to program and no key ever comes.
     void Init();
-    // Moves every byte the controller holds into the buffer.
+    // Moves the bytes the controller holds into the buffer, a bounded number
+    // per call.
     void Poll();
     bool Peek(platform::KeyStroke* key);
     bool Take(platform::KeyStroke* key);

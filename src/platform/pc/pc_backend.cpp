@@ -49,6 +49,7 @@ PcBackend::PcBackend(void* heapArea, size_t heapBytes) : heap_(heapArea, heapByt
 void PcBackend::Init() {
     keyboard_.Init();
     clock_.Init();
+    serial::Line("clock %u cycles/ms", static_cast<unsigned>(clock_.CyclesPerMs()));
 }
 
 uint8_t PcBackend::InByte(uint16_t port) { return Inb(port); }
