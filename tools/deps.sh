@@ -1,8 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, if missing.
+# Installs the Debian packages of the asked sets, if missing.
+#   tools/deps.sh host     build and run talq
+#   tools/deps.sh test     the test programs, benchmarks, terminal and QEMU tests
+#   tools/deps.sh pc       the bootable PC build (32-bit kernel, boot floppy and CD)
+#   tools/deps.sh all      all of them (the default)
 set -euo pipefail
-packages=(cmake ninja-build g++ libgtest-dev libbenchmark-dev libncurses-dev nlohmann-json3-dev tmux
-  qemu-system-x86 g++-multilib grub-pc-bin grub-common xorriso syslinux syslinux-common mtools dosfstools python3)
+
+host=(g++ cmake ninja-build libncurses-dev nlohmann-json3-dev)
+test=(libgtest-dev libbenchmark-dev python3 tmux qemu-system-x86 seabios ipxe-qemu)
+pc=(g++-multilib grub-pc-bin grub-common xorriso syslinux syslinux-common mtools dosfstools)
+
+packages=()
+for set in "${@:-all}"; do
+  case "$set" in
+    host) packages+=("${host[@]}") ;;
+    test) packages+=("${test[@]}") ;;
+    pc) packages+=("${pc[@]}") ;;
+    all) packages+=("${host[@]}" "${test[@]}" "${pc[@]}") ;;
+    *) echo "usage: $0 [host|test|pc|all]..." >&2; exit 2 ;;
+  esac
+done
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
