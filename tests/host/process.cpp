@@ -14,9 +14,10 @@
 namespace test {
 namespace {
 
-constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCREEN_LOG"};
+constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCREEN_LOG",
+                                          "TALQ_RESULT"};
 
-[[noreturn]] void ExecTalq(const std::vector<std::string>& args,
+[[noreturn]] void Exec(const std::string& binary, const std::vector<std::string>& args,
                            const std::map<std::string, std::string>& env,
                            const std::string& outPath, const std::string& errPath) {
     for (const char* name : kTalqVariables) unsetenv(name);
@@ -28,10 +29,10 @@ constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCR
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TALQ_BINARY));
+    argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(TALQ_BINARY, argv.data());
+    execv(binary.c_str(), argv.data());
     _exit(127);
 }
 
@@ -60,11 +61,16 @@ std::string ShellQuote(const std::string& text) {
 
 ProcessResult RunTalq(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env) {
+    return RunProgram(TALQ_BINARY, args, env);
+}
+
+ProcessResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
     const std::string outPath = TempPath("stdout");
     const std::string errPath = TempPath("stderr");
     std::fflush(nullptr);
     const pid_t child = fork();
-    if (child == 0) ExecTalq(args, env, outPath, errPath);
+    if (child == 0) Exec(binary, args, env, outPath, errPath);
     ProcessResult result;
     int wstatus = 0;
     if (child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {

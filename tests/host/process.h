@@ -20,6 +20,9 @@ struct ProcessResult {
 // cleared and then `env` set.
 ProcessResult RunTalq(const std::vector<std::string>& args,
                       const std::map<std::string, std::string>& env);
+// The same for any program of the build (talq-record).
+ProcessResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env = {});
 
 // A path in the test temp folder that no other test process uses (test
 // programs of several build trees may run at once).
