@@ -1,0 +1,183 @@
+#include "passthrough/passthrough_drive.h"
+
+#include "passthrough/ata_opcodes.h"
+
+namespace passthrough {
+namespace {
+
+// Register offsets on the channel.
+constexpr uint8_t kRegError = 1;  // write: features
+constexpr uint8_t kRegSectorCount = 2;
+constexpr uint8_t kRegLbaLow = 3;
+constexpr uint8_t kRegLbaMid = 4;
+constexpr uint8_t kRegLbaHigh = 5;
+constexpr uint8_t kRegDevice = 6;
+constexpr uint8_t kRegStatus = 7;
+
+// A poll of a busy drive moves the clock by this much, so a caller's time
+// limit costs a bounded number of polls in virtual time.
+constexpr uint64_t kBusyPollNs = sim::kNsPerMs;
+
+// The registers a drive shows after a reset (the ATA signature).
+constexpr AtaResultRegisters kResetSignature = {kErrorDiagnosticPassed, 0x01, 0x01, 0x00,
+                                                0x00, 0x00, kStatusReady};
+
+}  // namespace
+
+PassthroughDrive::PassthroughDrive(sim::Clock& clock, SatDevice& device)
+    : clock_(clock), device_(device), shown_(kResetSignature) {
+    data_.resize(kMaxTransferSectors * kSectorBytes);
+}
+
+uint8_t PassthroughDrive::Status() {
+    if (phase_ == Phase::Reset) return kStatusBsy;
+    if (phase_ == Phase::Hung) {
+        if (clock_.Now() < busyUntil_) {
+            clock_.Advance(kBusyPollNs);
+            return kStatusBsy;
+        }
+        Abort();
+    }
+    return shown_.status;
+}
+
+uint8_t PassthroughDrive::ReadAltStatus() { return Status(); }
+
+// While BSY every command block register reads as the status.
+uint8_t PassthroughDrive::ReadRegister(uint8_t offset) {
+    const uint8_t status = Status();
+    if (status & kStatusBsy) return status;
+    switch (offset) {
+        case kRegError: return shown_.error;
+        case kRegSectorCount: return shown_.sectorCount;
+        case kRegLbaLow: return shown_.lbaLow;
+        case kRegLbaMid: return shown_.lbaMid;
+        case kRegLbaHigh: return shown_.lbaHigh;
+        case kRegDevice: return shown_.device;
+        case kRegStatus: return status;
+    }
+    return 0;
+}
+
+uint8_t PassthroughDrive::ShadowRegister(uint8_t offset) const {
+    switch (offset) {
+        case kRegError: return shown_.error;
+        case kRegSectorCount: return shown_.sectorCount;
+        case kRegLbaLow: return shown_.lbaLow;
+        case kRegLbaMid: return shown_.lbaMid;
+        case kRegLbaHigh: return shown_.lbaHigh;
+        case kRegDevice: return shown_.device;
+    }
+    return 0;
+}
+
+// A written register reads back as written until the next command ends.
+void PassthroughDrive::WriteRegister(uint8_t offset, uint8_t value, bool) {
+    switch (offset) {
+        case kRegError: latched_.features = value; return;
+        case kRegSectorCount: latched_.sectorCount = shown_.sectorCount = value; return;
+        case kRegLbaLow: latched_.lbaLow = shown_.lbaLow = value; return;
+        case kRegLbaMid: latched_.lbaMid = shown_.lbaMid = value; return;
+        case kRegLbaHigh: latched_.lbaHigh = shown_.lbaHigh = value; return;
+        case kRegDevice: latched_.device = shown_.device = value; return;
+    }
+}
+
+// A drive that is busy ignores a command.
+void PassthroughDrive::WriteCommand(uint8_t opcode) {
+    if (Status() & kStatusBsy) return;
+    latched_.command = opcode;
+    shape_ = ShapeOf(latched_);
+    if (!shape_.permitted) {
+        Abort();
+        return;
+    }
+    if (shape_.protocol == AtaProtocol::PioDataOut) {
+        phase_ = Phase::DataOut;
+        byteIndex_ = 0;
+        shown_.status = kStatusReady | kStatusDrq;
+        return;
+    }
+    RunCommand();
+}
+
+void PassthroughDrive::RunCommand() {
+    const AtaReply reply = device_.Run(latched_, shape_, data_.data());
+    clock_.Advance(reply.elapsedNs);
+    Finish(reply);
+}
+
+void PassthroughDrive::Finish(const AtaReply& reply) {
+    switch (reply.outcome) {
+        case AtaOutcome::Completed:
+            Complete(reply.registers);
+            if (shape_.protocol == AtaProtocol::PioDataIn) {
+                phase_ = Phase::DataIn;
+                byteIndex_ = 0;
+                shown_.status |= kStatusDrq;
+            }
+            return;
+        case AtaOutcome::DeviceError: Complete(reply.registers); return;
+        case AtaOutcome::TimedOut: Hang(shape_.timeoutMs); return;
+        case AtaOutcome::TransportFailure: Abort(); return;
+    }
+}
+
+// The drive keeps its own device-select bit; a drive of today no longer
+// reports seek complete, which the legacy protocol waits for.
+void PassthroughDrive::Complete(const AtaResultRegisters& registers) {
+    phase_ = Phase::Idle;
+    shown_ = registers;
+    shown_.device = static_cast<uint8_t>((registers.device & ~kDeviceSelect) |
+                                         (latched_.device & kDeviceSelect));
+    shown_.status &= static_cast<uint8_t>(~(kStatusBsy | kStatusDrq));
+    if (shown_.status & kStatusDrdy) shown_.status |= kStatusDsc;
+}
+
+void PassthroughDrive::Abort() {
+    phase_ = Phase::Idle;
+    shown_.status = kStatusReady | kStatusErr;
+    shown_.error = kErrorAbrt;
+}
+
+void PassthroughDrive::Hang(uint32_t timeoutMs) {
+    phase_ = Phase::Hung;
+    busyUntil_ = clock_.Now() + static_cast<uint64_t>(timeoutMs) * sim::kNsPerMs;
+}
+
+// Bytes in interface order: byte 0 is the low byte of the first word.
+uint16_t PassthroughDrive::ReadData() {
+    if (phase_ != Phase::DataIn) return 0xFFFF;
+    const uint16_t word = static_cast<uint16_t>(data_[byteIndex_] | data_[byteIndex_ + 1] << 8);
+    byteIndex_ += 2;
+    if (byteIndex_ >= shape_.sectors * kSectorBytes) {
+        phase_ = Phase::Idle;
+        shown_.status &= static_cast<uint8_t>(~kStatusDrq);
+    }
+    return word;
+}
+
+void PassthroughDrive::WriteData(uint16_t value) {
+    if (phase_ != Phase::DataOut) return;
+    data_[byteIndex_] = static_cast<uint8_t>(value);
+    data_[byteIndex_ + 1] = static_cast<uint8_t>(value >> 8);
+    byteIndex_ += 2;
+    if (byteIndex_ < shape_.sectors * kSectorBytes) return;
+    shown_.status = kStatusBsy;
+    RunCommand();
+}
+
+// SRST: the kernel's link to the drive cannot be reset from here, and an
+// unanswered command has already been aborted by the kernel.  The drive
+// shows what a reset leaves.
+void PassthroughDrive::SetReset(bool asserted) {
+    if (asserted) {
+        phase_ = Phase::Reset;
+        return;
+    }
+    if (phase_ != Phase::Reset) return;
+    phase_ = Phase::Idle;
+    shown_ = kResetSignature;
+}
+
+}  // namespace passthrough

@@ -1,0 +1,60 @@
+// A real drive behind the kernel's ATA pass-through, seen from the channel
+// as a drive on the legacy register interface.
+//
+// Task-file writes are latched.  The command write runs the command: a
+// non-data command at once; a data-in command as one transfer whose
+// sectors are then drained through the data port under DRQ; a data-out
+// command once its last block has been written to the data port.  Status,
+// error, LBA and device reads answer from the registers the drive
+// returned.  While a command runs the channel waits in the kernel, and the
+// machine clock is moved by the time it took.
+//
+// A command that timed out in the kernel leaves the drive busy for as long
+// again, so the caller's own limit runs out on BSY, as with a hung drive;
+// then it reads aborted.  A transport failure reads as an aborted command.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "passthrough/sat_device.h"
+#include "sim/clock.h"
+
+namespace passthrough {
+
+class PassthroughDrive {
+public:
+    PassthroughDrive(sim::Clock& clock, SatDevice& device);
+
+    uint8_t ReadRegister(uint8_t offset);
+    uint8_t ReadAltStatus();
+    uint8_t ShadowRegister(uint8_t offset) const;
+    void WriteRegister(uint8_t offset, uint8_t value, bool selected);
+    void WriteCommand(uint8_t opcode);
+    uint16_t ReadData();
+    void WriteData(uint16_t value);
+    void SetReset(bool asserted);
+    bool InterruptPending() const { return false; }
+
+private:
+    enum class Phase : uint8_t { Idle, DataIn, DataOut, Hung, Reset };
+
+    uint8_t Status();
+    void Finish(const AtaReply& reply);
+    void RunCommand();
+    void Complete(const AtaResultRegisters& registers);
+    void Abort();
+    void Hang(uint32_t timeoutMs);
+
+    sim::Clock& clock_;
+    SatDevice& device_;
+    AtaTaskFile latched_;
+    AtaResultRegisters shown_;
+    CommandShape shape_;
+    Phase phase_ = Phase::Idle;
+    uint64_t busyUntil_ = 0;
+    std::vector<uint8_t> data_;
+    uint32_t byteIndex_ = 0;
+};
+
+}  // namespace passthrough

@@ -1,0 +1,60 @@
+// One ATA drive behind the kernel's SCSI/ATA Translation: runs a task file
+// with ATA PASS-THROUGH and says what became of it.
+#pragma once
+
+#include <cstdint>
+
+#include "passthrough/ata_pass_through.h"
+#include "passthrough/command_shapes.h"
+#include "passthrough/scsi_transport.h"
+#include "passthrough/sense_data.h"
+
+namespace passthrough {
+
+enum class AtaOutcome : uint8_t {
+    Completed,         // the drive finished the command without error
+    DeviceError,       // the drive reported ERR (or the translation refused the command)
+    TimedOut,          // no answer within the time limit
+    TransportFailure,  // the adapter, bridge or kernel failed; the drive's fate is unknown
+};
+
+struct AtaReply {
+    AtaOutcome outcome = AtaOutcome::TransportFailure;
+    // The drive's own registers (descriptor sense or the SAT fixed layout).
+    bool registersFromDrive = false;
+    AtaResultRegisters registers;
+    SenseInfo sense;
+    uint64_t elapsedNs = 0;
+};
+
+class SatDevice {
+public:
+    explicit SatDevice(ScsiTransport& transport) : transport_(transport) {}
+
+    // Asks the translation for descriptor-format sense (control mode page,
+    // D_SENSE), so that a failed command returns its registers with the
+    // LBA.  False when the device refuses; fixed sense is parsed then.
+    bool EnableDescriptorSense();
+
+    // Runs one command; `data` holds shape.sectors * 512 bytes.
+    AtaReply Run(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data);
+
+    bool UsesTwelveByteCdb() const { return twelveByte_; }
+
+private:
+    ScsiResult Send(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data);
+
+    ScsiTransport& transport_;
+    bool twelveByte_ = false;
+};
+
+// A time-out is not labelled as one: the kernel aborts the command and
+// answers ABORTED COMMAND, as for a transport failure.  Only the time the
+// request took tells them apart.
+bool LooksTimedOut(uint64_t elapsedNs, uint32_t timeoutMs);
+
+// Registers of a failure the drive did not report itself, from the sense
+// key and the INFORMATION field (an older kernel's fixed sense).
+AtaResultRegisters RegistersFromSense(const SenseInfo& sense, const AtaTaskFile& taskFile);
+
+}  // namespace passthrough

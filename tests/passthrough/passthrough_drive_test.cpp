@@ -1,0 +1,197 @@
+// The pass-through drive on the register interface, against a fake SG_IO:
+// what the channel reads after each kind of command, the two data phases,
+// and the drive's state after a time-out, a transport failure and a reset.
+#include <gtest/gtest.h>
+
+#include "fake_transport.h"
+#include "passthrough/ata_opcodes.h"
+#include "passthrough/passthrough_drive.h"
+#include "passthrough/sense_data.h"
+
+namespace passthrough {
+namespace {
+
+using testing::DescriptorSense;
+using testing::FakeTransport;
+using testing::Good;
+using testing::WithSense;
+
+constexpr uint8_t kRegFeatures = 1;
+constexpr uint8_t kRegSectorCount = 2;
+constexpr uint8_t kRegLbaLow = 3;
+constexpr uint8_t kRegLbaMid = 4;
+constexpr uint8_t kRegLbaHigh = 5;
+constexpr uint8_t kRegDevice = 6;
+constexpr uint8_t kRegStatus = 7;
+
+class DriveFixture : public ::testing::Test {
+protected:
+    // Writes the task file in the order the command layer does, then the command.
+    void Issue(const AtaTaskFile& tf) {
+        drive.WriteRegister(kRegFeatures, tf.features, true);
+        drive.WriteRegister(kRegSectorCount, tf.sectorCount, true);
+        drive.WriteRegister(kRegLbaLow, tf.lbaLow, true);
+        drive.WriteRegister(kRegLbaMid, tf.lbaMid, true);
+        drive.WriteRegister(kRegLbaHigh, tf.lbaHigh, true);
+        drive.WriteRegister(kRegDevice, tf.device, true);
+        drive.WriteCommand(tf.command);
+    }
+    AtaResultRegisters ReadBack() {
+        return {drive.ReadRegister(kRegFeatures), drive.ReadRegister(kRegSectorCount),
+                drive.ReadRegister(kRegLbaLow),   drive.ReadRegister(kRegLbaMid),
+                drive.ReadRegister(kRegLbaHigh),  drive.ReadRegister(kRegDevice),
+                drive.ReadRegister(kRegStatus)};
+    }
+
+    sim::Clock clock{0, 0, false};
+    FakeTransport transport;
+    SatDevice sat{transport};
+    PassthroughDrive drive{clock, sat};
+};
+
+void ExpectRegisters(const AtaResultRegisters& got, const AtaResultRegisters& want) {
+    EXPECT_EQ(got.error, want.error);
+    EXPECT_EQ(got.sectorCount, want.sectorCount);
+    EXPECT_EQ(got.lbaLow, want.lbaLow);
+    EXPECT_EQ(got.lbaMid, want.lbaMid);
+    EXPECT_EQ(got.lbaHigh, want.lbaHigh);
+    EXPECT_EQ(got.device, want.device);
+    EXPECT_EQ(got.status, want.status);
+}
+
+TEST_F(DriveFixture, NonDataCommandAnswersWithTheDrivesRegisters) {
+    // SMART RETURN STATUS of a drive past a threshold: the LBA pair changes.
+    transport.Queue({WithSense(DescriptorSense(kSenseKeyRecoveredError, 0x00, 0x1D,
+                                               {0x00, 0x00, 0x00, 0xF4, 0x2C, 0x00, 0x50})),
+                     {}});
+    Issue({kSmartReturnStatus, 0, 0, 0x4F, 0xC2, 0xB0, kCmdSmart});
+    ExpectRegisters(ReadBack(), {0x00, 0x00, 0x00, 0xF4, 0x2C, 0x10, 0x50});
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    EXPECT_EQ(transport.Requests()[0].cdb[2] & 0x20, 0x20);  // registers asked for
+}
+
+TEST_F(DriveFixture, FailedCommandShowsErrAndTheFailingLba) {
+    transport.Queue({WithSense(DescriptorSense(kSenseKeyMediumError, 0x11, 0x04,
+                                               {0x40, 0x9C, 0x64, 0x32, 0x10, 0xE0, 0x51})),
+                     {}});
+    Issue({0, 0x00, 0x00, 0x32, 0x10, 0xE0, kCmdReadVerify});
+    ExpectRegisters(ReadBack(), {0x40, 0x9C, 0x64, 0x32, 0x10, 0xE0, 0x51});
+}
+
+TEST_F(DriveFixture, DataInIsOneTransferDrainedUnderDrq) {
+    std::vector<uint8_t> sectors(2 * 512);
+    for (size_t i = 0; i < sectors.size(); ++i) sectors[i] = static_cast<uint8_t>(i * 7);
+    transport.Queue({Good(), sectors});
+    Issue({0, 2, 0x10, 0, 0, 0xE0, kCmdReadSectors});
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    EXPECT_EQ(transport.Requests()[0].direction, DataDirection::FromDevice);
+    EXPECT_EQ(transport.Requests()[0].cdb[2] & 0x20, 0);  // no CK_COND on data-in
+    for (size_t word = 0; word < 512; ++word) {
+        ASSERT_EQ(drive.ReadAltStatus(), kStatusReady | kStatusDrq) << word;
+        const uint16_t value = drive.ReadData();
+        ASSERT_EQ(value, sectors[2 * word] | sectors[2 * word + 1] << 8) << word;
+    }
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady);
+    EXPECT_EQ(transport.Requests().size(), 1u);
+}
+
+TEST_F(DriveFixture, DataOutIsSentAfterTheLastBlock) {
+    Issue({0, 2, 0x20, 0, 0, 0xE0, kCmdWriteSectors});
+    EXPECT_TRUE(transport.Requests().empty());
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusDrq);
+    for (uint16_t word = 0; word < 512; ++word) {
+        ASSERT_TRUE(transport.Requests().empty()) << word;
+        drive.WriteData(static_cast<uint16_t>(0xA500 + word));
+    }
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    const auto& sent = transport.Requests()[0];
+    EXPECT_EQ(sent.direction, DataDirection::ToDevice);
+    ASSERT_EQ(sent.data.size(), 1024u);
+    EXPECT_EQ(sent.data[0], 0x00);
+    EXPECT_EQ(sent.data[1], 0xA5);
+    EXPECT_EQ(sent.data[1022], 0xFF);
+    EXPECT_EQ(sent.data[1023], 0xA6);
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady);
+}
+
+TEST_F(DriveFixture, VendorReadLengthComesFromTheTableNotTheCount) {
+    transport.Queue({Good(), std::vector<uint8_t>(8 * 512, 0x5A)});
+    Issue({kPageErrorList31, 0x01, 0, 0, 0, 0xA0, kCmdVendorReadPages});
+    EXPECT_EQ(transport.Requests()[0].dataLength, 8u * 512);
+    int words = 0;
+    while (drive.ReadAltStatus() & kStatusDrq) {
+        drive.ReadData();
+        ++words;
+    }
+    EXPECT_EQ(words, 8 * 256);
+}
+
+TEST_F(DriveFixture, UnknownCommandIsAbortedWithoutReachingTheDrive) {
+    Issue({0, 1, 0, 0, 0, 0xE0, 0x22});  // READ LONG
+    EXPECT_TRUE(transport.Requests().empty());
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
+    EXPECT_EQ(drive.ReadRegister(kRegFeatures), kErrorAbrt);
+    Issue({0x77, 0, 0, 0, 0, 0xA0, kCmdVendorReadPages});  // a page of unknown length
+    EXPECT_TRUE(transport.Requests().empty());
+}
+
+// A poll of the status, as the command layer's wait does, until BSY clears
+// or `limitNs` of machine time have passed.
+bool BusyFor(sim::Clock& clock, PassthroughDrive& drive, uint64_t limitNs) {
+    const uint64_t start = clock.Now();
+    while (clock.Now() - start < limitNs) {
+        if (!(drive.ReadAltStatus() & kStatusBsy)) return false;
+    }
+    return true;
+}
+
+TEST_F(DriveFixture, TimeOutKeepsTheDriveBusyForTheCallersLimitThenAborted) {
+    transport.Queue({WithSense(testing::FixedPlainSense(kSenseKeyAbortedCommand, 0),
+                               2'000'000'000ull),
+                     {}});
+    Issue({0, 1, 0, 0, 0, 0xA0, kCmdIdentify});
+    EXPECT_EQ(transport.Requests()[0].timeoutMs, kProbeTimeoutMs);
+    EXPECT_EQ(clock.Now(), 2'000'000'000ull);  // the time spent in the kernel
+    EXPECT_TRUE(BusyFor(clock, drive, 1'990'000'000ull));
+    // A command written while busy is not taken.
+    drive.WriteCommand(kCmdIdentify);
+    EXPECT_EQ(transport.Requests().size(), 1u);
+    EXPECT_FALSE(BusyFor(clock, drive, 100'000'000ull));
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
+    EXPECT_EQ(drive.ReadRegister(kRegFeatures), kErrorAbrt);
+}
+
+TEST_F(DriveFixture, TransportFailureReadsAbortedAtOnce) {
+    transport.Queue({WithSense(testing::FixedPlainSense(kSenseKeyAbortedCommand, 0), 5'000'000ull),
+                     {}});
+    Issue({0, 1, 0, 0, 0, 0xA0, kCmdIdentify});
+    EXPECT_EQ(drive.ReadAltStatus(), kStatusReady | kStatusErr);
+    EXPECT_EQ(drive.ReadRegister(kRegFeatures), kErrorAbrt);
+    EXPECT_EQ(drive.ReadData(), 0xFFFF);  // no data phase
+}
+
+TEST_F(DriveFixture, ResetEndsAHangAndShowsTheSignature) {
+    transport.Queue({WithSense(testing::FixedPlainSense(kSenseKeyAbortedCommand, 0),
+                               60'000'000'000ull),
+                     {}});
+    Issue({0, 0, 0, 0, 0, 0xE0, kCmdReadVerify});
+    EXPECT_TRUE(drive.ReadAltStatus() & kStatusBsy);
+    drive.SetReset(true);
+    EXPECT_TRUE(drive.ReadAltStatus() & kStatusBsy);
+    drive.SetReset(false);
+    ExpectRegisters(ReadBack(), {0x01, 0x01, 0x01, 0x00, 0x00, 0x00, 0x50});
+}
+
+TEST_F(DriveFixture, SlaveKeepsItsSelectBitAndReadySeekCompleteIsShown) {
+    // A drive of today answers 40h: the device-select bit and DSC are the
+    // legacy interface's.
+    transport.Queue({WithSense(DescriptorSense(kSenseKeyRecoveredError, 0x00, 0x1D,
+                                               {0, 0, 0x01, 0, 0, 0xA0, 0x40})),
+                     {}});
+    Issue({0x55, 0, 0x01, 0, 0, 0xB0, kCmdSetFeatures});
+    EXPECT_EQ(drive.ReadRegister(kRegDevice), 0xB0);
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), 0x50);
+}
+
+}  // namespace
+}  // namespace passthrough
