@@ -114,7 +114,7 @@ public:
 
 private:
     bool TimeLimitPassed(uint32_t startTick) const;
-    void SettleAfterSelect() const;
+    void WaitStatusValid(uint8_t channel);
     uint16_t DataPhaseLength(Protocol protocol) const;
     bool DataPhaseFits(uint8_t channel, Protocol protocol);
     void StartDataPhase(Protocol protocol);

@@ -11,13 +11,21 @@ using namespace ata;
 namespace {
 
 constexpr double kTicksPerSecond = 18.2;
-constexpr uint16_t kSettleIterations = 100;
 constexpr uint32_t kResetPulseMs = 1;
+// A device may take up to 2 ms after SRST is released before its status
+// means anything.
+constexpr uint32_t kAfterResetMs = 2;
+// Each alternate-status read takes at least 100 ns on the ISA-timed ports, so
+// four of them cover the 400 ns a device may take to show BSY or DRQ after a
+// select or a command.
+constexpr int kStatusValidReads = 4;
 
-// A BSY-clear, DRDY, no fault, seek-complete status is the only one that
-// accepts a command.
-constexpr uint8_t kReadyMask = kStatusBsy | kStatusDrdy | kStatusDf | kStatusDsc;
-constexpr uint8_t kReadyValue = kStatusDrdy | kStatusDsc;
+// BSY clear, DRDY set and no device fault accept a command.  Bit 4 (seek
+// complete on early drives) is left out: later drives leave it clear after an
+// aborted command, and demanding it would make every later command wait out
+// its whole limit.
+constexpr uint8_t kReadyMask = kStatusBsy | kStatusDrdy | kStatusDf;
+constexpr uint8_t kReadyValue = kStatusDrdy;
 
 }  // namespace
 
@@ -72,12 +80,12 @@ bool CAta::WaitReady(uint8_t channel) {
     return !timedOut;
 }
 
-// The device needs a moment after a select before its status is its own;
-// the volatile counter keeps the compiler from removing the loop.
-void CAta::SettleAfterSelect() const {
-    volatile uint16_t counter = 0;
-    while (counter < kSettleIterations) {
-        counter = counter + 1;
+// After a select or a command write the status may still be the old one for
+// 400 ns; reading the alternate status four times waits that long without
+// acknowledging anything.
+void CAta::WaitStatusValid(uint8_t channel) {
+    for (int i = 0; i < kStatusValidReads; ++i) {
+        altStatus = platform::InByte(ControlPort(channel));
     }
 }
 
@@ -93,7 +101,7 @@ bool CAta::IssueCommand(uint8_t channel, Protocol protocol) {
         return Fail(channel, KindBsyClearTimeout);
     }
     platform::OutByte(CommandPort(channel, kRegDevice), TaskFile.device);
-    SettleAfterSelect();
+    WaitStatusValid(channel);
     if (!WaitReady(channel)) {
         return Fail(channel, KindDeviceNotReady);
     }
@@ -104,6 +112,7 @@ bool CAta::IssueCommand(uint8_t channel, Protocol protocol) {
     platform::OutByte(CommandPort(channel, kRegLbaHigh), TaskFile.lbaHigh);
     platform::OutByte(CommandPort(channel, kRegDevice), TaskFile.device);
     platform::OutByte(CommandPort(channel, kRegStatusCommand), TaskFile.command);
+    WaitStatusValid(channel);
     // Set for a long transfer and cleared for any other command, so a long
     // transfer that failed before its first block cannot make the next
     // command's phase take four extra words.
@@ -143,8 +152,9 @@ uint8_t CAta::ReadResultRegisters(uint8_t channel) {
     return altStatus;
 }
 
-// SRST resets both devices of the channel; the caller waits for readiness.
-// The error kind of the last command is kept, only its text is cleared.
+// SRST resets both devices of the channel; the caller waits for readiness,
+// which starts 2 ms after the release.  The error kind of the last command
+// is kept, only its text is cleared.
 void CAta::SoftReset(uint8_t channel) {
     std::memset(errorText, 0, sizeof errorText);
     deviceControl = kControlSrst;
@@ -152,4 +162,5 @@ void CAta::SoftReset(uint8_t channel) {
     platform::Machine().DelayMs(kResetPulseMs);
     deviceControl = kControlNone;
     platform::OutByte(ControlPort(channel), deviceControl);
+    platform::Machine().DelayMs(kAfterResetMs);
 }

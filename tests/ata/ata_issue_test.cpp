@@ -67,14 +67,17 @@ TEST_F(AtaIssueTest, NonDataCommandPortTrafficInOrderOnBothChannels) {
         auto out = [&](uint16_t offset, const char* value) {
             return "out " + Port(channel, offset) + "=" + value;
         };
+        const std::string alt = "in " + Ctl(channel);
         Strings expected = {
-            "in " + Ctl(channel),               // BSY wait before touching the device
+            alt,                                // BSY wait before touching the device
             out(kRegDevice, "B0"),              // select
+            alt, alt, alt, alt,                 // 400 ns before the status is the device's
             in(kRegStatusCommand),              // ready wait reads the status itself
             out(kRegErrorFeatures, "DA"), out(kRegSectorCount, "01"), out(kRegLbaLow, "02"),
             out(kRegLbaMid, "4F"), out(kRegLbaHigh, "C2"), out(kRegDevice, "B0"),
             out(kRegStatusCommand, "B0"),       // the command write starts the command
-            "in " + Ctl(channel),               // BSY wait for completion
+            alt, alt, alt, alt,                 // 400 ns before BSY is trustworthy
+            alt,                                // BSY wait for completion
             in(kRegStatusCommand),              // ERR check
             in(kRegStatusCommand), in(kRegDevice), in(kRegLbaHigh), in(kRegLbaMid),
             in(kRegLbaLow), in(kRegSectorCount), in(kRegErrorFeatures), "in " + Ctl(channel),
@@ -143,7 +146,7 @@ TEST_F(AtaIssueTest, BusyDeviceTimesOutJustOverTheLimit) {
 }
 
 // Statuses that never accept a command.  An empty position reads FFh: BSY
-// looks set.  A ready-looking status with DF, or DRDY without DSC, is not ready.
+// looks set.  A ready-looking status with DF is not ready, nor one without DRDY.
 struct NotReadyCase {
     const char* name;
     uint8_t statusValue;
@@ -156,7 +159,7 @@ TEST_F(AtaIssueTest, DeviceThatNeverAcceptsACommandFailsWithTheWaitsKind) {
         {"empty position FFh", kEmptyPosition, CAta::KindBsyClearTimeout, "BSY Clear Timeout"},
         {"7Fh: DF with DRDY", 0x7F, CAta::KindDeviceNotReady, "Device Not Ready"},
         {"device fault", kFaulted, CAta::KindDeviceNotReady, "Device Not Ready"},
-        {"DRDY without DSC", kStatusDrdy, CAta::KindDeviceNotReady, "Device Not Ready"},
+        {"seek complete without DRDY", kStatusDsc, CAta::KindDeviceNotReady, "Device Not Ready"},
         {"nothing set", 0x00, CAta::KindDeviceNotReady, "Device Not Ready"},
     };
     for (const NotReadyCase& c : cases) {
@@ -170,6 +173,33 @@ TEST_F(AtaIssueTest, DeviceThatNeverAcceptsACommandFailsWithTheWaitsKind) {
         EXPECT_EQ(ata.errorKind, c.expectedKind);
         EXPECT_STREQ(ata.errorText, c.expectedText);
         EXPECT_EQ(ports->Count("out 1F7=00"), 0u) << "no command written";
+    }
+}
+
+// Bit 4 (seek complete) plays no part in readiness: early drives leave 51h
+// after an aborted command, later ones 41h, and both accept the next one.
+TEST_F(AtaIssueTest, ReadinessIgnoresSeekCompleteAndTheLastCommandsError) {
+    struct Case {
+        const char* name;
+        uint8_t statusBefore;
+    } const cases[] = {
+        {"50h: ready, seek complete", kStatusDrdy | kStatusDsc},
+        {"40h: ready, bit 4 clear", kStatusDrdy},
+        {"51h: after an abort, early drives", kStatusDrdy | kStatusDsc | kStatusErr},
+        {"41h: after an abort, later drives", kStatusDrdy | kStatusErr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshPorts();
+        ports->Answer(ControlPort(0), {kStatusDrdy});
+        // The ready wait sees the status left behind, the completion a clean one.
+        ports->Answer(CommandPort(0, kRegStatusCommand), {c.statusBefore, kStatusDrdy});
+        ports->Ticks({}, 1);
+        ata.timeoutSeconds = 2;
+        ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChs, kCmdSeek);
+        EXPECT_TRUE(ata.IssueCommand(0, CAta::NonData));
+        EXPECT_EQ(ata.errorKind, CAta::KindNone);
+        EXPECT_EQ(ports->Count("out 1F7=70"), 1u);
     }
 }
 
@@ -237,14 +267,16 @@ TEST_F(AtaIssueTest, LongTransferFlagFollowsTheCommandBeingSent) {
     }
 }
 
-TEST_F(AtaIssueTest, SoftResetPulsesSrstForOneMillisecondAndKeepsTheKind) {
+// The device's status means nothing until 2 ms after SRST is released.
+TEST_F(AtaIssueTest, SoftResetPulsesSrstThenWaitsBeforeAnyStatusReadAndKeepsTheKind) {
     for (uint8_t channel : {0, 1}) {
         SCOPED_TRACE("channel " + std::to_string(channel));
         FreshPorts();
         ata.errorKind = CAta::KindBsyClearTimeout;
         std::snprintf(ata.errorText, sizeof ata.errorText, "BSY Clear Timeout");
         ata.SoftReset(channel);
-        Strings expected = {"out " + Ctl(channel) + "=04", "delay 1", "out " + Ctl(channel) + "=00"};
+        Strings expected = {"out " + Ctl(channel) + "=04", "delay 1", "out " + Ctl(channel) + "=00",
+                            "delay 2"};
         EXPECT_EQ(ports->Trace(), expected);
         EXPECT_EQ(ata.deviceControl, kControlNone);
         EXPECT_EQ(ata.errorKind, CAta::KindBsyClearTimeout);

@@ -171,9 +171,12 @@ TEST_F(AtaPioScriptedTest, RecoveredErrorCheckReadsTheErrorRegisterAfterEachBloc
 // block is a device error, not a success.
 TEST_F(AtaPioScriptedTest, WriteFailsOnErrInTheAlternateStatusAfterTheBlock) {
     ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
-    // Alternate status: BSY waits before the command, before and after the
+    // Alternate status: the BSY wait before the command, four reads after the
+    // select and four after the command, BSY waits before and after the
     // block, then the check after the block.
-    ports->Answer(ControlPort(0), {kReady, kReady, kReady, kReady | kStatusErr});
+    std::vector<uint8_t> alternate(11, kReady);
+    alternate.push_back(kReady | kStatusErr);
+    ports->Answer(ControlPort(0), alternate);
     ports->Answer(CommandPort(0, kRegStatusCommand),
                   {kReady, kReady | kStatusDrq, kReady | kStatusDrq, kReady});
     ports->Answer(CommandPort(0, kRegErrorFeatures), {kErrorIdnf});
