@@ -11,7 +11,10 @@
 #include "app/entry.h"
 #include "host/exit_status.h"
 #include "host/machine_source.h"
+#include "host/port_watch.h"
+#include "host/run_result.h"
 #include "host/screen_log.h"
+#include "host/screen_watch.h"
 #include "host/terminal_front_end.h"
 #include "sim/ata_drive.h"
 #include "sim/key_script.h"
@@ -27,6 +30,7 @@ struct Settings {
     const char* machineFile = std::getenv("TALQ_MACHINE");
     const char* keys = std::getenv("TALQ_KEYS");
     const char* screenLog = std::getenv("TALQ_SCREEN_LOG");
+    const char* result = std::getenv("TALQ_RESULT");
 };
 
 void Complain(const std::string& line) { std::fprintf(stderr, "talq: %s\n", line.c_str()); }
@@ -50,6 +54,24 @@ bool OpenScreenLog(const char* path, ScreenLog* log) {
     if (log->Open(path, &error)) return true;
     Complain(std::string("TALQ_SCREEN_LOG: cannot open ") + path + ": " + error);
     return false;
+}
+
+bool OpenResultFile(const char* path, ResultFile* file) {
+    if (path == nullptr || *path == '\0') return true;
+    std::string error;
+    if (file->Open(path, &error)) return true;
+    Complain(std::string("TALQ_RESULT: cannot open ") + path + ": " + error);
+    return false;
+}
+
+// Every wait for a keystroke first shows the screen to the watch, which
+// reads the drive rows and outcome dialogs from it.
+void WatchEachWait(WatchedMachine& machine, ScreenWatch& screens) {
+    auto wait = machine.onKeyWait;
+    machine.onKeyWait = [wait, &screens](sim::Machine& m) {
+        screens.Look(m.TextMemory(), static_cast<WatchedMachine&>(m).Watch());
+        return wait && wait(m);
+    };
 }
 
 // Every wait for a keystroke first appends the screen the user would see.
@@ -104,13 +126,22 @@ bool DriveImagesOpen(sim::Machine& machine) {
     return true;
 }
 
+// What the run leaves besides the program's status: the screen log's
+// last picture and the result file.
+struct RunOutputs {
+    ScreenLog& log;
+    ScreenWatch& screens;
+    ResultFile& result;
+};
+
 // The run proper: the program on the machine, then the exit screen, the
 // terminal back, the host's complaint if any, the program's lines.
-int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, ScreenLog& log, bool scripted,
-                 int argc, char** argv) {
+int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs outputs,
+                 bool scripted, int argc, char** argv) {
     platform::Install(&machine);
     const Outcome outcome = RunProgram(scripted, argc, argv);
-    log.Write(machine.TextMemory(), kAtExit);
+    outputs.log.Write(machine.TextMemory(), kAtExit);
+    outputs.screens.Look(machine.TextMemory(), machine.Watch());
     // Back to the plain terminal first, so the program's closing lines stay
     // on it after the end, as under DOS.
     front.Stop();
@@ -119,17 +150,25 @@ int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, ScreenLog& log,
     std::fwrite(lines.data(), 1, lines.size(), stdout);
     std::fflush(stdout);
     platform::Install(nullptr);
-    return outcome.status & kStatusMask;
+    const int status = outcome.status & kStatusMask;
+    if (outputs.result.IsOpen()) {
+        const RunFacts facts{std::vector<std::string>(argv + 1, argv + argc), status};
+        outputs.result.Write(RunResultJson(machine, machine.Watch(), outputs.screens, facts));
+    }
+    return status;
 }
 
-// The screen log is opened once the drives stand, so a refused start
-// leaves no log behind.
+// The screen log and the result file are opened once the drives stand, so
+// a refused start leaves neither behind.
 int StartAndRun(const sim::MachineConfig& config, bool terminal, bool scripted,
-                std::vector<sim::ScriptedKey> keys, const char* logPath, int argc, char** argv) {
-    sim::Machine machine(config);
+                std::vector<sim::ScriptedKey> keys, const Settings& settings, int argc,
+                char** argv) {
+    WatchedMachine machine(config);
     if (!DriveImagesOpen(machine)) return kExitStartError;
     ScreenLog log;
-    if (!OpenScreenLog(logPath, &log)) return kExitStartError;
+    if (!OpenScreenLog(settings.screenLog, &log)) return kExitStartError;
+    ResultFile result;
+    if (!OpenResultFile(settings.result, &result)) return kExitStartError;
     TerminalFrontEnd front;
     sim::KeyScript script(std::move(keys));
     if (terminal) {
@@ -145,7 +184,9 @@ int StartAndRun(const sim::MachineConfig& config, bool terminal, bool scripted,
         script.Attach(machine);
     }
     if (log.IsOpen()) LogEachWait(machine, log);
-    return RunOnMachine(machine, front, log, scripted, argc, argv);
+    ScreenWatch screens;
+    WatchEachWait(machine, screens);
+    return RunOnMachine(machine, front, {log, screens, result}, scripted, argc, argv);
 }
 
 }  // namespace
@@ -162,8 +203,8 @@ int Run(int argc, char** argv) {
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
     if (terminal && !machine.realTimeGiven) machine.config.realTime = true;
-    return StartAndRun(machine.config, terminal, settings.keys != nullptr, std::move(keys),
-                       settings.screenLog, argc, argv);
+    return StartAndRun(machine.config, terminal, settings.keys != nullptr, std::move(keys), settings,
+                       argc, argv);
 }
 
 }  // namespace host

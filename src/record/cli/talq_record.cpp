@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
         return kExitNotARecord;
     }
     const std::string out =
-        options.json ? record::RecordJson(decoded).dump(2) + "\n" : record::RecordText(decoded);
+        options.json ? record::RecordJson(decoded).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n" : record::RecordText(decoded);
     std::fwrite(out.data(), 1, out.size(), stdout);
     return kExitDecoded;
 }
