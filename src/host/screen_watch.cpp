@@ -39,7 +39,10 @@ std::string ScreenLine(const uint8_t* textMemory, int row) {
 }  // namespace
 
 bool ParseDriveRow(const std::string& rest, ShownRow* row) {
-    std::istringstream words(rest);
+    // The row text ends where the list's frame or backdrop begins.
+    size_t end = 0;
+    while (end < rest.size() && rest[end] >= 0x20 && rest[end] < 0x7F) ++end;
+    std::istringstream words(rest.substr(0, end));
     std::vector<std::string> tokens;
     for (std::string token; words >> token;) tokens.push_back(token);
     if (tokens.size() >= 2 && tokens.back() == "N/A" && tokens[tokens.size() - 2] == "N/A") {

@@ -35,6 +35,9 @@ TEST(RunResult, DriveRowsAsTheListShowsThem) {
     const Case cases[] = {
         {" ZORVALE KRL6080AVEG        ZV80A1234567   PASS     A000L8      ", true, "PASS", "A000L8"},
         {" ZORVALE KRL6080AVEG        ZV80A1234567   DONE     D202L8", true, "DONE", "D202L8"},
+        // The list's frame and the shaded backdrop after the row.
+        {" ZORVALE KRL6080AVEG        ZV80A1234567   FAIL     A198L0      \xB3\xB1", true, "FAIL",
+         "A198L0"},
         {" ZORVALE KRL6080AVEG        ZV80A1234567   FAIL     ", true, "FAIL", ""},
         {" ZORVALE KRL6080AVEG        ZV80A1234567   N/A      N/A", true, "", ""},
         {" None                     ", false, "", ""},
