@@ -26,19 +26,41 @@ class GuestError(AssertionError):
 
 
 class Disk:
-    """One ATA hard disk at a drive position (0..3), as a sparse raw image."""
+    """One ATA hard disk at a drive position (0..3), as a sparse raw image.
 
-    def __init__(self, position, model, serial="", firmware="", megabytes=256):
+    sectors: the size in 512-byte sectors (default: megabytes);
+    bytes_per_second: QEMU throttles the drive's transfers to this rate;
+    read_errors: sectors whose reads fail (QEMU's blkdebug driver)."""
+
+    def __init__(self, position, model, serial="", firmware="", megabytes=256, sectors=None,
+                 bytes_per_second=None, read_errors=()):
         self.position = position
         self.model = model
         self.serial = serial
         self.firmware = firmware
-        self.megabytes = megabytes
+        self.sectors = sectors if sectors is not None else megabytes * 2048
+        self.bytes_per_second = bytes_per_second
+        self.read_errors = read_errors
 
-    def args(self, workdir):
+    def _drive(self, workdir, drive_id):
         path = os.path.join(workdir, "disk%d.img" % self.position)
         with open(path, "wb") as image:
-            image.truncate(self.megabytes * 1024 * 1024)
+            image.truncate(self.sectors * 512)
+        drive = "if=none,id=%s,format=raw" % drive_id
+        if self.read_errors:
+            config = os.path.join(workdir, "blkdebug%d.conf" % self.position)
+            with open(config, "w") as rules:
+                for sector in self.read_errors:
+                    rules.write('[inject-error]\nevent = "read_aio"\nerrno = "5"\n'
+                                'sector = "%d"\n\n' % sector)
+            drive += ",file.driver=blkdebug,file.config=%s,file.image.filename=%s" % (config, path)
+        else:
+            drive += ",file=" + path
+        if self.bytes_per_second:
+            drive += ",throttling.bps-total=%d" % self.bytes_per_second
+        return drive
+
+    def args(self, workdir):
         drive_id = "d%d" % self.position
         props = ["ide-hd", "bus=ide.%d" % (self.position // 2),
                  "unit=%d" % (self.position % 2), "drive=" + drive_id]
@@ -47,8 +69,7 @@ class Disk:
                            ("ver", self.firmware)):
             if value:
                 props.append("%s=%s" % (key, value.replace(",", ",,")))
-        return ["-drive", "if=none,id=%s,file=%s,format=raw" % (drive_id, path),
-                "-device", ",".join(props)]
+        return ["-drive", self._drive(workdir, drive_id), "-device", ",".join(props)]
 
 
 class Screen:

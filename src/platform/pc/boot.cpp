@@ -1,13 +1,13 @@
 // From the loader to the entry routine: the multiboot header, the entry
 // code with its own GDT and stack, the static constructors, the command
-// line, the backend, and the exit with the routine's status.
+// line, the backend, and the exit with the program's status.
 
 #include <new>
 
-#include "app/entry.h"
 #include "platform/pc/command_line.h"
 #include "platform/pc/multiboot.h"
 #include "platform/pc/pc_backend.h"
+#include "platform/pc/program.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/serial.h"
 
@@ -66,7 +66,7 @@ extern Constructor __init_array_end[];
 
     pc::SplitCommandLine(commandLine, &arguments);
     pc::serial::Line("started with %d argument(s)", arguments.argc - 1);
-    backend->Exit(TalqMain(arguments.argc, arguments.argv));
+    backend->Exit(ProgramMain(arguments.argc, arguments.argv));
     pc::HaltForever();  // Exit does not return; said again for the compiler
 }
 }

@@ -1,0 +1,47 @@
+// check probe   the port probe (lines "probe ...")
+// check clock   a slow read timed by the tick counter (lines "clock ...")
+// check media   the engine's media steps on position 0 (lines "media ...")
+// check bench   the all-area scan against a bare READ VERIFY loop ("bench ...")
+#include <cstring>
+
+#include "platform/pc/check/check.h"
+#include "platform/pc/program.h"
+#include "platform/platform.h"
+#include "probe/port_probe.h"
+
+namespace {
+
+constexpr int kExitUsage = 2;
+
+bool HasWord(int argc, char** argv, const char* word) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], word) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// The loaders put different things before the arguments (the kernel's path
+// or nothing), so the mode is looked for as a whole word.
+int ProgramMain(int argc, char** argv) {
+    if (HasWord(argc, argv, "probe")) {
+        probe::RunPortProbe();
+        return 0;
+    }
+    if (HasWord(argc, argv, "clock")) return check::RunClockCheck();
+    if (HasWord(argc, argv, "media")) return check::RunMediaCheck();
+    if (HasWord(argc, argv, "bench")) return check::RunScanBench();
+    platform::DosPrint("check: probe, clock, media or bench\n");
+    return kExitUsage;
+}
+
+namespace check {
+
+uint32_t TicksToMs(uint32_t start, uint32_t end) {
+    const uint32_t ticks = end >= start ? end - start : end + platform::kTicksPerDay - start;
+    // 1,193,182 / 65,536 ticks a second.
+    return static_cast<uint32_t>(static_cast<uint64_t>(ticks) * 65536 * 1000 / 1193182);
+}
+
+}  // namespace check

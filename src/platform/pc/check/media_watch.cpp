@@ -1,0 +1,101 @@
+#include "platform/pc/check/media_watch.h"
+
+#include "ata/ata_registers.h"
+
+namespace check {
+namespace {
+
+constexpr uint16_t kBase = ata::kPrimaryCommandBlock;
+constexpr uint16_t kData = kBase + ata::kRegData;
+constexpr uint16_t kError = kBase + ata::kRegErrorFeatures;
+constexpr uint16_t kStatusCommand = kBase + ata::kRegStatusCommand;
+constexpr uint16_t kAlternateStatus = ata::kPrimaryControlBlock;
+
+constexpr uint8_t kCmdReadSectors = 0x20;
+constexpr uint8_t kCmdReadVerify = 0x40;
+constexpr uint8_t kCmdReadVerifyNoRetry = 0x41;
+constexpr uint8_t kCmdVendorSense = 0xFB;
+
+constexpr uint8_t kStatusReady = ata::kStatusDrdy | ata::kStatusDsc;
+constexpr uint8_t kStatusDataReady = kStatusReady | ata::kStatusDrq;
+constexpr uint32_t kSenseWords = ata::kSectorBytes / 2;
+
+// Byte pairs of the sense sector: sense key 03h at bytes 2 and 4,
+// additional sense code 11h at bytes 5, 12 and 13.
+uint8_t SenseByte(uint32_t index) {
+    switch (index) {
+    case 2:
+    case 4:
+        return 0x03;
+    case 5:
+    case 12:
+    case 13:
+        return 0x11;
+    default:
+        return 0x00;
+    }
+}
+
+}  // namespace
+
+uint8_t MediaWatch::InByte(uint16_t port) {
+    if (answeringSense_) {
+        if (port == kStatusCommand || port == kAlternateStatus) {
+            return senseWordsLeft_ != 0 ? kStatusDataReady : kStatusReady;
+        }
+        if (port == kError) return 0;
+    }
+    return ForwardingBackend::InByte(port);
+}
+
+void MediaWatch::OutByte(uint16_t port, uint8_t value) {
+    if (port >= kBase && port <= kStatusCommand) taskFile_[port - kBase] = value;
+    if (port == kStatusCommand) {
+        CommandWritten(value);
+        if (answeringSense_) return;
+    }
+    ForwardingBackend::OutByte(port, value);
+}
+
+void MediaWatch::CommandWritten(uint8_t command) {
+    answeringSense_ = command == kCmdVendorSense;
+    senseWordsLeft_ = answeringSense_ ? kSenseWords : 0;
+    if (command == kCmdReadSectors) ++trace.reads;
+    if (command != kCmdReadVerify && command != kCmdReadVerifyNoRetry) return;
+    const uint32_t lba = static_cast<uint32_t>(taskFile_[6] & 0x0F) << 24 |
+                         static_cast<uint32_t>(taskFile_[5]) << 16 |
+                         static_cast<uint32_t>(taskFile_[4]) << 8 | taskFile_[3];
+    const uint32_t count = taskFile_[2] == 0 ? 256u : taskFile_[2];
+    if (trace.commands == 0) {
+        trace.first = lba;
+    } else if (lba != trace.last + 1) {
+        ++trace.gaps;
+    }
+    ++trace.commands;
+    trace.last = lba + count - 1;
+}
+
+uint16_t MediaWatch::NextSenseWord() {
+    if (senseWordsLeft_ == 0) return 0;
+    const uint32_t index = 2 * (kSenseWords - senseWordsLeft_);
+    --senseWordsLeft_;
+    return static_cast<uint16_t>(SenseByte(index) | SenseByte(index + 1) << 8);
+}
+
+uint16_t MediaWatch::InWord(uint16_t port) {
+    if (answeringSense_ && port == kData) return NextSenseWord();
+    return ForwardingBackend::InWord(port);
+}
+
+void MediaWatch::InDwords(uint16_t port, uint32_t* dest, uint32_t count) {
+    if (!answeringSense_ || port != kData) {
+        ForwardingBackend::InDwords(port, dest, count);
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t low = NextSenseWord();
+        dest[i] = low | static_cast<uint32_t>(NextSenseWord()) << 16;
+    }
+}
+
+}  // namespace check

@@ -1,0 +1,45 @@
+// The check program's view of the primary channel: it follows the READ
+// VERIFY commands a step sends (first and last sector, gaps between them),
+// and it answers the vendor sense command that QEMU's drive lacks.
+//
+// The sense answer is that of a drive after an unrecovered read error
+// (medium error 03h, additional code 11h, at the offsets of every family's
+// layout), so a read that QEMU failed can be told as a bad sector and logged
+// by the engine.  Every other command goes to the drive.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/pc/check/forwarding_backend.h"
+
+namespace check {
+
+struct VerifyTrace {
+    uint32_t commands = 0;
+    uint32_t first = 0;
+    uint32_t last = 0;   // last sector of the last command
+    uint32_t gaps = 0;   // commands that did not start behind the previous one
+    uint32_t reads = 0;  // READ SECTORS commands
+};
+
+class MediaWatch : public ForwardingBackend {
+public:
+    using ForwardingBackend::ForwardingBackend;
+
+    uint8_t InByte(uint16_t port) override;
+    void OutByte(uint16_t port, uint8_t value) override;
+    uint16_t InWord(uint16_t port) override;
+    void InDwords(uint16_t port, uint32_t* dest, uint32_t count) override;
+
+    VerifyTrace trace;
+
+private:
+    void CommandWritten(uint8_t command);
+    uint16_t NextSenseWord();
+
+    uint8_t taskFile_[8] = {};  // last values written to 1F0h..1F7h
+    bool answeringSense_ = false;
+    uint32_t senseWordsLeft_ = 0;
+};
+
+}  // namespace check

@@ -1,0 +1,4 @@
+#include "app/entry.h"
+#include "platform/pc/program.h"
+
+int ProgramMain(int argc, char** argv) { return TalqMain(argc, argv); }
