@@ -6,12 +6,12 @@
 
 uint8_t CheckWindows() { return platform::Machine().WindowsCheck(); }
 
-uint8_t CheckVideoMode() {
+uint8_t CheckVideoMode(int refusedStatus) {
     const uint8_t mode = platform::Machine().GetVideoMode();
     if (mode != entry::kModeGreyText80 && mode != entry::kModeColourText80 && mode != entry::kModeMonoText80) {
         // The 40-column and graphics modes get the same refusal as Windows.
         platform::DosPrint("%s\n", entry::kWindowsMessage);
-        platform::DosExit(entry::kExitOk);
+        platform::DosExit(refusedStatus);
     }
     return mode;
 }

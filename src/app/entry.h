@@ -13,5 +13,6 @@ int TalqMain(CTalq& app, int argc, char** argv);
 
 // Environment checks and the video mode, as the entry routine uses them.
 uint8_t CheckWindows();             // non-zero: Windows is running
-uint8_t CheckVideoMode();           // ends the program (status 0) unless mode 2, 3 or 7
+// Ends the program with `refusedStatus` unless the mode is 2, 3 or 7.
+uint8_t CheckVideoMode(int refusedStatus);
 void SetVideoMode(uint8_t mode);    // sets modes 2, 3 and 7 only

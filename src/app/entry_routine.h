@@ -14,6 +14,9 @@ namespace entry {
 
 constexpr int kExitOk = 0;
 constexpr int kExitParameterError = 245;
+// The silent run refused (Windows, or an unsuitable video mode) before it
+// touched a drive: 0 would read as a passed test.
+constexpr int kExitSilentRunRefused = 247;
 
 constexpr uint8_t kModeGreyText80 = 2;
 constexpr uint8_t kModeColourText80 = 3;
@@ -78,14 +81,16 @@ inline int Closing(const ModeKeeper& mode) {
 template <class App>
 int RunEntryRoutine(App& app, int argc, char** argv) {
     const CommandLetters letters = ReadCommandLetters(argc, argv);
+    // The interactive, C and Q runs end their refusals with 0 as ever.
+    const int refused = IsLetter(letters.mode, 'S') ? kExitSilentRunRefused : kExitOk;
     platform::console::ClearScreen();
     if (CheckWindows() != 0) {
         platform::DosPrint("%s\n", kWindowsMessage);
-        return kExitOk;
+        return refused;
     }
 
     ModeKeeper mode;
-    mode.savedMode = CheckVideoMode();
+    mode.savedMode = CheckVideoMode(refused);
     uint8_t dosMajor = 0;
     uint8_t dosMinor = 0;
     platform::Machine().DosVersion(&dosMajor, &dosMinor);

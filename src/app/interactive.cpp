@@ -40,9 +40,7 @@ void CTalq::RunConfigurationLoop(DriveCounts counts) {
     for (;;) {
         // Keys typed during a test or a dialog must not choose anything here.
         FlushKeys();
-        if (selected >= 0 && selected < kDrivePositions && records[selected].tested == 1) {
-            UpdateDriveRow(selected);
-        }
+        if (selected >= 0 && selected < kDrivePositions) RefreshTestedRow(selected);
         errorClass = 0;
         blocksRestorable = 0;
         abortRequested = 0;
@@ -57,6 +55,7 @@ void CTalq::RunConfigurationLoop(DriveCounts counts) {
         }
         switch (records[selected].driveClass) {
             case kClassSupported:
+                rowWithoutCode[selected] = 0;
                 QuickOutcome(selected, RunQuickTestBranch(selected));
                 break;
             case kClassUnsupported:
@@ -67,6 +66,10 @@ void CTalq::RunConfigurationLoop(DriveCounts counts) {
                 break;
         }
     }
+}
+
+void CTalq::RefreshTestedRow(int position) {
+    if (records[position].tested == 1 && rowWithoutCode[position] == 0) UpdateDriveRow(position);
 }
 
 bool CTalq::ConfirmQuit() {

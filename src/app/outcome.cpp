@@ -59,13 +59,14 @@ bool CTalq::SetFailureOutcome(int position, TestPhase phase) {
 
 // A failed test whose cause was not classified set no code: the record keeps
 // the code of an earlier outcome, which must not be saved or shown as this
-// test's.  The dialog says that the test failed, without a code, and the
-// row says FAIL with an empty code column; clearing `tested` keeps the
-// configuration loop from rebuilding that row from the earlier code.
+// test's.  The dialog says that the test failed, without a code, and the row
+// says FAIL with an empty code column, which the configuration loop then
+// leaves as it is.  The drive was tested all the same: later records list it
+// so in their drive map.
 void CTalq::EndWithoutCode(int position, uint8_t dialog) {
     ShowOutcomeDialog(position, dialog, false);
     WriteCodelessFailRow(position);
-    records[position].tested = 0;
+    rowWithoutCode[position] = 1;
 }
 
 // The restoration's outcome was shown already; one more save attempt.

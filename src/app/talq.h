@@ -118,6 +118,13 @@ public:
     bool ConfirmQuit();
     // The configuration loop of the interactive flow until the user quits.
     void RunConfigurationLoop(DriveCounts counts);
+    // The row of the position chosen last, rebuilt from its record when a
+    // test of it ended with a code.
+    void RefreshTestedRow(int position);
+
+    // Per position: its last test failed without a code, so its row was
+    // written without one and must not be rebuilt from an earlier code.
+    uint8_t rowWithoutCode[kDrivePositions] = {};
 
     // --- Test engine ---
 
@@ -157,7 +164,14 @@ public:
     bool RunStep(int position, uint8_t step, bool (CTalq::*run)(int), bool* result);
     bool RunOuterScanStep(int position, bool* aborted);
     bool AbortBetweenSteps();  // true: the test ends as aborted
-    bool FailStep(int position, uint8_t step, bool classify);
+    // How the failure of a step is classified when the test ends there.
+    enum StepFailure : uint8_t {
+        AlreadyClassified = 0,  // the step classified it (or set errorClass) itself
+        FailedCommand = 1,      // a command of the step failed
+        FailedVerdict = 2,      // every command succeeded, the verdict failed
+    };
+    bool FailStep(int position, uint8_t step, StepFailure failure);
+    StepFailure StepFailureOf(uint8_t step) const;  // of a boolean step that returned false
     void EstimateComprehensiveMinutes(int32_t scanSeconds);
     bool ReadVerify(int position, uint32_t lba, uint16_t count);
     uint32_t FailingLba() const;

@@ -84,13 +84,13 @@ bool CTalq::RunComprehensiveTest(int position) {
     ReadClock(kSlotTestStart);
 
     MarkStepRunning(kStepAllAreaScan);
-    if (!ScanAllArea(position)) return FailStep(position, kStepAllAreaScan, false);
+    if (!ScanAllArea(position)) return FailStep(position, kStepAllAreaScan, AlreadyClassified);
     MarkStepPassed(kStepAllAreaScan);
     if (AbortBetweenSteps()) return true;
 
     MarkStepRunning(kStepCompPostSmart);
     smartResult = PostSmartCheck(position);
-    if (SmartVerdictFails(smartResult)) return FailStep(position, kStepCompPostSmart, true);
+    if (SmartVerdictFails(smartResult)) return FailStep(position, kStepCompPostSmart, FailedVerdict);
     MarkStepPassed(kStepCompPostSmart);
     if (AbortBetweenSteps()) return true;
     ReadClock(kSlotTestEnd);

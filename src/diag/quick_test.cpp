@@ -28,13 +28,22 @@ bool CTalq::AbortBetweenSteps() {
 }
 
 // The end time is read and the step recorded.  After the SMART checks and the
-// buffer test no command of the step's own failed, so the driver captures the
-// last command and lets the classification name the class.
-bool CTalq::FailStep(int position, uint8_t step, bool classify) {
+// buffer test the driver captures the last command and lets the
+// classification name the class.
+bool CTalq::FailStep(int position, uint8_t step, StepFailure failure) {
     ReadClock(kSlotTestEnd);
     records[position].currentStep = step;
-    if (classify) ClassifyDeviceError(position);
+    if (failure != AlreadyClassified) {
+        ClassifyDeviceError(position, failure == FailedVerdict ? VerdictOnly : CommandFailed);
+    }
     return false;
+}
+
+// The buffer test ends on a failed command, or on data read back different
+// (its own class, set before the classification replaces it).
+CTalq::StepFailure CTalq::StepFailureOf(uint8_t step) const {
+    if (step != kStepBufferTest) return AlreadyClassified;
+    return errorClass == kErrorClassBufferMismatch ? FailedVerdict : FailedCommand;
 }
 
 // compMinutes from the outer scan's duration in slots 0 and 1: the drive's
@@ -58,7 +67,7 @@ bool CTalq::RunOuterScanStep(int position, bool* aborted) {
     ReadClock(kSlotTestStart);
     if (!ScanOuterArea(position)) {
         clockTime[kSlotTestStart] = testStart;
-        return FailStep(position, kStepOuterScan, false);
+        return FailStep(position, kStepOuterScan, AlreadyClassified);
     }
     MarkStepPassed(kStepOuterScan);
     *aborted = AbortBetweenSteps();
@@ -76,7 +85,7 @@ bool CTalq::RunOuterScanStep(int position, bool* aborted) {
 bool CTalq::RunStep(int position, uint8_t step, bool (CTalq::*run)(int), bool* result) {
     MarkStepRunning(step);
     if (!(this->*run)(position)) {
-        *result = FailStep(position, step, step == kStepBufferTest);
+        *result = FailStep(position, step, StepFailureOf(step));
         return false;
     }
     MarkStepPassed(step);
@@ -101,7 +110,7 @@ bool CTalq::RunQuickTest(int position) {
     MarkStepRunning(kStepPreSmart);
     smartResult = PreSmartCheck(position);
     if (smartResult == kSmartFailed || smartResult == kSmartThresholdExceeded) {
-        return FailStep(position, kStepPreSmart, true);
+        return FailStep(position, kStepPreSmart, FailedVerdict);
     }
     MarkStepPassed(kStepPreSmart);
     if (AbortBetweenSteps()) return true;
@@ -117,7 +126,7 @@ bool CTalq::RunQuickTest(int position) {
 
     MarkStepRunning(kStepPostSmart);
     smartResult = PostSmartCheck(position);
-    if (SmartVerdictFails(smartResult)) return FailStep(position, kStepPostSmart, true);
+    if (SmartVerdictFails(smartResult)) return FailStep(position, kStepPostSmart, FailedVerdict);
     MarkStepPassed(kStepPostSmart);
     if (AbortBetweenSteps()) return true;
     ReadClock(kSlotTestEnd);

@@ -53,9 +53,10 @@ void CDrvInfo::CaptureRegisters(int position, CaptureLog log, uint8_t* entry) {
     entry[kRegLogRestored] = 0;
 }
 
-// Called right after a media command failed.  The entries are captured
-// before the sense read, which overwrites the result registers.
-bool CDrvInfo::ClassifyDeviceError(int position) {
+// Called right after a media command failed, or after a verdict.  The
+// entries are captured before the sense read, which overwrites the result
+// registers.
+bool CDrvInfo::ClassifyDeviceError(int position, FailureCause cause) {
     CTalq& app = static_cast<CTalq&>(*this);
     DriveRecord& record = app.records[position];
     const uint8_t failedKind = errorKind;
@@ -80,7 +81,11 @@ bool CDrvInfo::ClassifyDeviceError(int position) {
         app.errorClass = kClassTimeout;
         return false;
     }
-    if (senseKey != kSenseKeyMediumError || asc != kAscUnrecoveredRead) {
+    // After a verdict no command failed: an unreadable-sector sense is left
+    // from an earlier command, and logging it would record the SMART or
+    // buffer command as a bad sector to be rewritten.
+    if (senseKey != kSenseKeyMediumError || asc != kAscUnrecoveredRead ||
+        cause == VerdictOnly) {
         app.errorClass = kClassOther;
         return false;
     }

@@ -21,6 +21,11 @@ public:
     // Which log CaptureRegisters fills an entry for.
     enum CaptureLog : uint8_t { CommandLog = 0, ResultLog = 1 };
 
+    // What ended the step being classified: a command the drive failed, or a
+    // verdict (SMART, data read back different) after commands that all
+    // succeeded.
+    enum FailureCause : uint8_t { CommandFailed = 0, VerdictOnly = 1 };
+
     // Result codes of the error-list readers.
     static constexpr uint8_t kListOk = 0;
     static constexpr uint8_t kListGuardFailed = 30;
@@ -41,7 +46,7 @@ public:
 
     // Classification of a failed media command (classify.cpp).
     void CaptureRegisters(int position, CaptureLog log, uint8_t* entry);
-    bool ClassifyDeviceError(int position);
+    bool ClassifyDeviceError(int position, FailureCause cause = CommandFailed);
 
     // Error lists (error_list.cpp).
     uint8_t ReadErrorListPages(int position, uint8_t page);

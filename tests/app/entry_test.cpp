@@ -204,14 +204,25 @@ TEST_F(EntryTest, ScreenIsClearedBeforeAnyCheck) {
     }
 }
 
-TEST_F(EntryTest, WindowsRefusesEveryCommandLineWithStatusZero) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"C"}, {"S", "C"}, {"X"}}) {
+// A refused silent run has a status of its own: 0 would tell a script that
+// the drive passed its test.  Every other command line ends with 0.
+struct RefusalCase {
+    std::vector<std::string> args;
+    int status;
+};
+const RefusalCase kRefusals[] = {
+    {{}, 0},          {{"C"}, 0},       {{"q"}, 0},       {{"X"}, 0},
+    {{"S"}, 247},     {{"S", "C"}, 247}, {{"s", "q"}, 247}, {{"S", "X"}, 247},
+};
+
+TEST_F(EntryTest, WindowsRefusesEveryCommandLineTheSilentRunWithItsOwnStatus) {
+    for (const RefusalCase& c : kRefusals) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         sim::MachineConfig config;
         config.windows = true;
         config.dosMinor = 20;  // the mode switch would come after the check
         Boot(config);
-        EXPECT_EQ(Run(args), 0);
+        EXPECT_EQ(Run(c.args), c.status);
         EXPECT_EQ(Output(), kWindowsLine);
         EXPECT_EQ(Calls(), Events{});
         EXPECT_EQ(machine->GetVideoMode(), 3);
@@ -235,11 +246,23 @@ TEST_F(EntryTest, OnlyEightyColumnTextModesAreAccepted) {
             EXPECT_EQ(Calls(), (Events{"mode 2", "first drive C in mode 2", "mode " + std::to_string(c.mode)}));
             continue;
         }
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(status, 247) << "the silent run refused";
         EXPECT_EQ(Output(), kWindowsLine);
         EXPECT_EQ(Calls(), Events{});  // no flow, no mode change
         // Nothing clears the screen after the message.
         EXPECT_EQ(ScreenRow(1).substr(0, kWindowsLine.size() - 1), kWindowsLine.substr(0, kWindowsLine.size() - 1));
+    }
+}
+
+TEST_F(EntryTest, UnsuitableVideoModeRefusesTheSilentRunWithItsOwnStatus) {
+    for (const RefusalCase& c : kRefusals) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        sim::MachineConfig config;
+        config.videoMode = 0x13;
+        Boot(config);
+        EXPECT_EQ(Run(c.args), c.status);
+        EXPECT_EQ(Output(), kWindowsLine);
+        EXPECT_EQ(Calls(), Events{});
     }
 }
 

@@ -221,6 +221,48 @@ TEST_F(QuickTest, AFailingStepEndsTheTestWithItsStepAndClass) {
     }
 }
 
+// A verdict that fails after every command succeeded (SMART, or a buffer read
+// back different) gets class 7 even while the drive's sense data still
+// report an unreadable sector from an earlier read: the SMART or buffer
+// command is not logged as a bad block.
+TEST_F(QuickTest, VerdictsAfterAnUnreadableSectorLogNothingMore) {
+    const uint32_t total = 2000000;
+    const uint32_t bad = 1000;  // in the outer area
+    const FailureCase cases[] = {
+        {"SMART threshold exceeded", [](sim::DriveConfig& d) { d.smart.thresholdExceeded = true; },
+         1, 7, 3, 1},
+        {"buffer corrupts its data", [](sim::DriveConfig& d) { d.faults = {"buffer-corrupt"}; }, 2,
+         7, 1, 1},
+        {"fatal entry in the error list",
+         [](sim::DriveConfig& d) { d.errorLists["list31"] = {{4, 0x03, 0x80}}; }, 6, 7, 0x30, 2},
+    };
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::DriveConfig drive = HealthyDrive(total);
+        drive.badSectors = {bad};
+        c.setUp(drive);
+        Start(drive);
+        // An earlier test of the drive met the unreadable sector and logged it.
+        Record().currentStep = 3;  // the outer scan
+        ASSERT_FALSE(app->ReadVerify(position, bad, 1));
+        ASSERT_TRUE(app->ClassifyDeviceError(position));
+        PrepareNextQuickTest();
+
+        EXPECT_FALSE(app->RunQuickTest(position));
+
+        EXPECT_EQ(Record().currentStep, c.step);
+        EXPECT_EQ(app->errorClass, c.errorClass);
+        EXPECT_EQ(app->smartResult, c.smartResult);
+        // Only the sector itself: the earlier read, and the outer scan when
+        // the test gets that far.
+        ASSERT_EQ(Record().logCount, c.logCount);
+        for (int i = 0; i < c.logCount; ++i) {
+            EXPECT_EQ(Record().cmdLog[i][7], kCmdReadVerify) << "entry " << i;
+        }
+        TearDown();
+    }
+}
+
 // A SEEK failure is a mechanical problem: nothing is captured, and no sense
 // data are read for it.
 TEST_F(QuickTest, FailedSeekIsNotCaptured) {

@@ -112,6 +112,28 @@ TEST_F(Classify, CapturesTheCommandAsIssuedAndTheRegistersOfTheFailure) {
     EXPECT_EQ(records[1].cmdLog[5][0], 0);  // nothing beyond the new entry
 }
 
+// After a verdict (a SMART check, a buffer read back different) no command
+// failed: a sense that still reports an unreadable sector is an earlier
+// command's, and the command just sent is not a bad block.
+TEST_F(Classify, AfterAVerdictAnUnreadableSectorSenseLogsNothing) {
+    constexpr uint8_t kSmart = 0xB0;
+    app->familyCode = 3155;
+    sense[2] = 0x03;
+    sense[13] = 0x11;
+    records[0].currentStep = 6;
+    machine.onCommand = [this](const IssuedCommand& c) {
+        return c.command == kSense ? Reply::Data(sense) : Reply::Ok();
+    };
+    app->LoadTaskFile(0xDA, 0x00, 0x00, 0x4F, 0xC2, 0xA0, kSmart);
+    ASSERT_TRUE(app->IssueCommand(0, CAta::NonData));
+
+    EXPECT_FALSE(app->ClassifyDeviceError(0, CDrvInfo::VerdictOnly));
+    EXPECT_EQ(app->errorClass, 7);
+    EXPECT_EQ(records[0].logCount, 0);
+    EXPECT_EQ(records[0].badBlockCount, 0);
+    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{kSmart, kSense}));
+}
+
 TEST_F(Classify, AbortedSenseReadIsItselfTheClassification) {
     app->familyCode = 3150;
     senseFails = true;

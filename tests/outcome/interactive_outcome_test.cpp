@@ -282,10 +282,37 @@ TEST_F(RestorationFailure, FailureWithoutAClassSetsNoCode) {
         EXPECT_EQ(TextOn(At(dialog).screen, 15, 12, 20), "Error Code  :       ");
         EXPECT_EQ(StoredAt(0), kNothing);
         EXPECT_EQ(record.errorCode, 0xA000);
-        // The row says FAIL with no code, and the loop does not rebuild it.
+        // The row says FAIL with no code, and the loop does not rebuild it
+        // from the earlier code; the drive still counts as tested.
         EXPECT_EQ(Row(0), std::string(kRowStart) + "FAIL");
-        EXPECT_EQ(record.tested, 0);
+        app().RefreshTestedRow(0);
+        EXPECT_EQ(Row(0), std::string(kRowStart) + "FAIL");
+        EXPECT_EQ(record.tested, 1);
     }
+}
+
+// A drive whose test failed without a code was tested all the same: the
+// record a later test saves on another drive says so in its drive map.
+TEST_F(OutcomeTest, CodelessFailureStillCountsAsTestedInTheNextDriveMap) {
+    sim::DriveConfig first = SupportedDrive(0);
+    first.smart.thresholdExceeded = true;
+    Boot({first, SupportedDrive(1)});
+    ASSERT_TRUE(app().AllocateBuffers(65536, 32768));
+    ASSERT_TRUE(app().AllocateDriveRecords());
+    app().DiscoverDrives();
+    // Drive 0 fails at once; its cause is then taken as not classified.
+    Keys("x Esc x");
+    ASSERT_FALSE(app().RunQuickTestBranch(0));
+    app().errorClass = 0;
+    app().QuickOutcome(0, false);
+    ASSERT_EQ(StoredAt(0), kNothing);
+
+    app().QuickOutcome(1, app().RunQuickTestBranch(1));
+
+    EXPECT_EQ(Dialogs(), (std::vector<int>{9, 7, 8}));
+    EXPECT_EQ(StoredAt(1), Stored(0xA000, 0));
+    EXPECT_EQ(app().records[1].driveMap, 0xAA00);
+    EXPECT_EQ(DriveMapOn(machine().DriveAt(1)), 0xAA00);
 }
 
 }  // namespace

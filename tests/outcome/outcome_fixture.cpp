@@ -20,6 +20,8 @@ constexpr size_t kExtendedCode = 83;
 constexpr size_t kExtendedResult = 88;
 constexpr size_t kCompactCode = 77;
 constexpr size_t kCompactResult = 82;
+constexpr size_t kExtendedMap = 81;
+constexpr size_t kCompactMap = 75;
 
 // The vendor commands that store a result record; an opcode no drive
 // implements is aborted, as a drive that refuses the record would.
@@ -111,6 +113,16 @@ StoredRecord StoredOn(sim::AtaDrive* drive) {
         stored.result = compact[kCompactResult];
     }
     return stored;
+}
+
+uint16_t DriveMapOn(sim::AtaDrive* drive) {
+    if (drive == nullptr || !StoredOn(drive).written) return 0;
+    const auto& extended = drive->Vendor().log.Extended();
+    const auto& compact = drive->Vendor().log.Compact();
+    if (extended[0] == 'Q' && extended[1] == 'L') {
+        return static_cast<uint16_t>(extended[kExtendedMap] << 8 | extended[kExtendedMap + 1]);
+    }
+    return static_cast<uint16_t>(compact[kCompactMap] << 8 | compact[kCompactMap + 1]);
 }
 
 StoredRecord Stored(uint16_t code, uint8_t result) { return {true, code, result}; }

@@ -25,6 +25,8 @@ struct StoredRecord {
     bool operator==(const StoredRecord&) const = default;
 };
 StoredRecord StoredOn(sim::AtaDrive* drive);
+// The drive map of the record a drive holds (0 when it holds none).
+uint16_t DriveMapOn(sim::AtaDrive* drive);
 // A record holding `code` with `result`, for comparisons.
 StoredRecord Stored(uint16_t code, uint8_t result);
 void PrintTo(const StoredRecord& record, std::ostream* out);

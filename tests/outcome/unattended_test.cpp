@@ -81,6 +81,16 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
              return d;
          }()},
          0x31, Stored(0xA131, 1)},
+        // The error history fails the drive at step 6 while its sense data
+        // still report the sector the outer scan logged.
+        {"S, fatal error history after an unreadable sector", {"S"},
+         {[] {
+             sim::DriveConfig d = WithBadSectors({kOuterSector});
+             d.model = "ZORVALE KRS6761EW";
+             d.errorLists["list31"] = {{4, 0x03, 0x80}};
+             return d;
+         }()},
+         0x30, Stored(0xA130, 1)},
         {"S, hardware error", {"S"},
          {[] {
              sim::DriveConfig d = SupportedDrive();
