@@ -35,4 +35,13 @@ CellColours ColoursOfAttribute(uint8_t attribute, int terminalColours) {
     return cell;
 }
 
+MonochromeLook MonochromeLookOf(uint8_t attribute) {
+    constexpr int kLightGrey = 7;
+    constexpr int kYellow = 14;
+    const int foreground = attribute & 0x0F;
+    const bool lightBackground = ((attribute >> 4) & kLightGrey) == kLightGrey;
+    const bool yellow = foreground == kYellow;
+    return {lightBackground != yellow, !yellow && (foreground & kBrightBit) != 0};
+}
+
 }  // namespace host

@@ -19,4 +19,17 @@ struct CellColours {
 // dark half, brightness as bold foreground.
 CellColours ColoursOfAttribute(uint8_t attribute, int terminalColours);
 
+// A terminal without colours (vt100, a monochrome console) shows what the
+// colours mark with reverse video and bold.
+struct MonochromeLook {
+    bool reverse;
+    bool bold;
+};
+
+// Reverse video for a light grey or white background (the highlight bar of
+// a list, dialog surfaces, the status bar) and for a yellow foreground (the
+// focused button's label, titles), but not both, so yellow text on a grey
+// surface still stands out; bold for the other bright foregrounds.
+MonochromeLook MonochromeLookOf(uint8_t attribute);
+
 }  // namespace host

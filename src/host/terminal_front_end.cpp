@@ -4,11 +4,15 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cwchar>
 #include <string>
 
 #include "host/cp437.h"
 #include "host/ncurses_wide.h"
+#include "host/terminal_capabilities.h"
 #include "host/terminal_colours.h"
+#include "host/terminal_glyphs.h"
 #include "host/terminal_keys.h"
 #include "platform/platform.h"
 
@@ -48,20 +52,46 @@ void ReleaseStopSignals() {
     for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &previousActions[i], nullptr);
 }
 
-// ncursesw writes UTF-8 only under a UTF-8 locale; a bare "C" environment
-// (a service, a test harness) still gets the box characters.
-void ChooseLocale() {
-    const char* chosen = std::setlocale(LC_ALL, "");
-    if (chosen == nullptr || std::string(chosen) == "C" || std::string(chosen) == "POSIX") {
-        std::setlocale(LC_CTYPE, "C.UTF-8");
+// One PC character in the terminal's character set: Unicode under a UTF-8
+// locale; otherwise the terminal's line-drawing set (ncurses sends it with
+// the terminal's own switch), ASCII, or the locale's own character where
+// it has one.
+void SetCellText(cchar_t* cell, uint8_t character, attr_t attributes, short pair, bool utf8) {
+    wchar_t text[CCHARW_MAX] = {static_cast<wchar_t>(Cp437ToUnicode(character)), L'\0'};
+    if (!utf8) {
+        const NarrowGlyph glyph = NarrowGlyphOf(character);
+        if (glyph.kind == NarrowGlyph::LineDrawing) {
+            attr_t lineAttributes = A_NORMAL;
+            short linePair = 0;
+            getcchar(NCURSES_WACS(glyph.letter), text, &lineAttributes, &linePair, nullptr);
+            attributes |= lineAttributes;
+        } else if (glyph.kind == NarrowGlyph::Ascii) {
+            text[0] = static_cast<wchar_t>(glyph.letter);
+        } else {
+            char bytes[MB_LEN_MAX];
+            std::mbstate_t state{};
+            if (std::wcrtomb(bytes, text[0], &state) == static_cast<size_t>(-1)) text[0] = L'?';
+        }
+        text[1] = L'\0';
     }
+    setcchar(cell, text, attributes, pair, nullptr);
 }
+
+constexpr int kStatusLineRow = kScreenRows;  // the first row below the PC screen
 
 }  // namespace
 
 TerminalFrontEnd::StartResult TerminalFrontEnd::Start(std::string* message) {
-    ChooseLocale();
-    screen = newterm(nullptr, stdout, stdin);
+    std::setlocale(LC_ALL, "");
+    utf8_ = LocaleIsUtf8();
+    const TerminalKind kind = KindOfTerminal();
+    if (kind == TerminalKind::NoCursorAddressing) {
+        const char* term = std::getenv("TERM");
+        *message = std::string("TERM=") + (term != nullptr ? term : "") +
+                   " cannot place the cursor; TALQ needs a full-screen terminal";
+        return StartResult::Failed;
+    }
+    screen = kind == TerminalKind::Unknown ? nullptr : newterm(nullptr, stdout, stdin);
     if (screen == nullptr) {
         *message = "cannot use the terminal (check TERM)";
         return StartResult::Failed;
@@ -103,8 +133,9 @@ void TerminalFrontEnd::Stop() {
     std::fflush(stdout);
 }
 
-void TerminalFrontEnd::Attach(sim::Machine& machine) {
+void TerminalFrontEnd::Attach(WatchedMachine& machine) {
     machine_ = &machine;
+    ports_ = &machine.Watch();
     machine.GetClock().onWallRefresh = [this] { Refresh(); };
     machine.onKeyWait = [this](sim::Machine&) { return WaitForKey(); };
     if (!machine.GetClock().RealTime()) ScheduleVirtualRefresh();
@@ -165,21 +196,55 @@ TerminalFrontEnd::Input TerminalFrontEnd::ReadInput(int timeoutMs) {
 }
 
 void TerminalFrontEnd::Draw() {
-    const uint8_t* memory = machine_->TextMemory();
-    for (int row = 0; row < kScreenRows && row < LINES; ++row) {
-        for (int column = 0; column < kScreenColumns && column < COLS; ++column) {
-            const uint8_t* cell = memory + (row * kScreenColumns + column) * 2;
-            DrawCell(column, row, cell[0], cell[1]);
-        }
+    if (COLS < kScreenColumns || LINES < kScreenRows) {
+        DrawTooSmallNotice();
+    } else {
+        DrawPcScreen();
+        if (LINES > kStatusLineRow) DrawStatusLine();
+        PlaceCursor();
     }
-    PlaceCursor();
     wnoutrefresh(stdscr);
     doupdate();
     lastDraw_ = std::chrono::steady_clock::now();
 }
 
+void TerminalFrontEnd::DrawPcScreen() {
+    const uint8_t* memory = machine_->TextMemory();
+    for (int row = 0; row < kScreenRows; ++row) {
+        for (int column = 0; column < kScreenColumns; ++column) {
+            const uint8_t* cell = memory + (row * kScreenColumns + column) * 2;
+            DrawCell(column, row, cell[0], cell[1]);
+        }
+    }
+}
+
+// A terminal shrunk below the PC screen shows why instead of a cut screen;
+// the run goes on, and the screen comes back once the terminal is big
+// enough (the resize redraws).
+void TerminalFrontEnd::DrawTooSmallNotice() {
+    werase(stdscr);
+    const std::string lines[] = {
+        "The terminal is " + std::to_string(COLS) + " x " + std::to_string(LINES) + ".",
+        "TALQ needs at least 80 x 25 to show the PC screen.",
+        "The run goes on; enlarge the terminal to see it.",
+    };
+    int row = 0;
+    for (const std::string& line : lines) mvwaddnstr(stdscr, row++, 0, line.c_str(), COLS);
+    if (cursorShown_ != 0) {
+        curs_set(0);
+        cursorShown_ = 0;
+    }
+}
+
+void TerminalFrontEnd::DrawStatusLine() {
+    const double rate = rate_.Update(ports_->MediaBytesCommanded(), machine_->GetClock().Now());
+    const std::string text = StatusLineText(*ports_, rate, machine_->GetClock().Now());
+    wattr_set(stdscr, A_NORMAL, 0, nullptr);
+    mvwaddnstr(stdscr, kStatusLineRow, 0, text.c_str(), COLS);
+    wclrtoeol(stdscr);
+}
+
 void TerminalFrontEnd::DrawCell(int column, int row, uint8_t character, uint8_t attribute) {
-    const wchar_t text[2] = {static_cast<wchar_t>(Cp437ToUnicode(character)), L'\0'};
     attr_t attributes = A_NORMAL;
     short pair = 0;
     if (colours_ >= 8) {
@@ -187,12 +252,12 @@ void TerminalFrontEnd::DrawCell(int column, int row, uint8_t character, uint8_t 
         pair = PairOf(colours.foreground, colours.background);
         if (colours.bold) attributes |= A_BOLD;
     } else {
-        // No colour at all: a light background shows as reverse video.
-        if ((attribute & 0x70) != 0) attributes |= A_REVERSE;
-        if ((attribute & 0x08) != 0) attributes |= A_BOLD;
+        const MonochromeLook look = MonochromeLookOf(attribute);
+        if (look.reverse) attributes |= A_REVERSE;
+        if (look.bold) attributes |= A_BOLD;
     }
     cchar_t cellText;
-    setcchar(&cellText, text, attributes, pair, nullptr);
+    SetCellText(&cellText, character, attributes, pair, utf8_);
     // The bottom-right cell reports an error (the cursor cannot move on)
     // but is drawn all the same.
     mvwadd_wch(stdscr, row, column, &cellText);
@@ -212,8 +277,7 @@ short TerminalFrontEnd::PairOf(int foreground, int background) {
 void TerminalFrontEnd::PlaceCursor() {
     const int column = machine_->CursorColumn() - 1;
     const int row = machine_->CursorRow() - 1;
-    const bool inside = column >= 0 && column < kScreenColumns && column < COLS && row >= 0 &&
-                        row < kScreenRows && row < LINES;
+    const bool inside = column >= 0 && column < kScreenColumns && row >= 0 && row < kScreenRows;
     const int shown = machine_->CursorVisible() && inside ? 1 : 0;
     if (shown) wmove(stdscr, row, column);
     if (shown != cursorShown_) {

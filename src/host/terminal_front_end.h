@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "host/port_watch.h"
+#include "host/status_line.h"
 #include "sim/machine.h"
 
 namespace host {
@@ -35,7 +37,7 @@ public:
     void Stop();
 
     // Hooks the machine's key wait and the clock's wall refresh.
-    void Attach(sim::Machine& machine);
+    void Attach(WatchedMachine& machine);
 
 private:
     void Refresh();
@@ -48,12 +50,20 @@ private:
     enum class Input { Nothing, Key, Other };
     Input ReadInput(int timeoutMs);
     void Draw();
+    void DrawPcScreen();
     void DrawCell(int column, int row, uint8_t character, uint8_t attribute);
+    void DrawTooSmallNotice();
+    void DrawStatusLine();
     void PlaceCursor();
     short PairOf(int foreground, int background);
     void CheckSignal();
 
     sim::Machine* machine_ = nullptr;
+    const PortWatch* ports_ = nullptr;
+    RateMeter rate_;
+    // The locale is UTF-8: the PC's characters as Unicode; otherwise the
+    // terminal's line-drawing set and ASCII.
+    bool utf8_ = true;
     bool started_ = false;
     int colours_ = 0;
     std::map<int, short> pairs_;  // foreground * 256 + background -> pair number

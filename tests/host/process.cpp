@@ -111,6 +111,12 @@ void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys);
 
 std::string TmuxSession::Capture() { return Tmux("capture-pane -p"); }
 
+std::string TmuxSession::CaptureWithAttributes() { return Tmux("capture-pane -p -e"); }
+
+void TmuxSession::Resize(int columns, int rows) {
+    Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 bool TmuxSession::WaitFor(const std::function<bool(const std::string&)>& seen,
                           std::string* screen, std::chrono::milliseconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -42,6 +42,9 @@ public:
     bool Started() const { return started_; }
     void SendKeys(const std::string& keys);
     std::string Capture();
+    // The pane with its attributes as escape sequences (SGR).
+    std::string CaptureWithAttributes();
+    void Resize(int columns, int rows);
     // Captures until `seen` holds or `limit` passes; the last capture is
     // left in `screen`.
     bool WaitFor(const std::function<bool(const std::string&)>& seen, std::string* screen,

@@ -54,3 +54,25 @@ TEST(TerminalColours, EveryPcColourHasItsOwnTerminalColour) {
 }
 
 }  // namespace
+
+namespace {
+
+// What must stay apart on a terminal without colours.
+TEST(TerminalColours, MonochromeKeepsTheHighlightAndTheFocusApart) {
+    const struct {
+        const char* name;
+        uint8_t marked;
+        uint8_t plain;
+    } pairs[] = {
+        {"list row: highlight bar vs row", 0x70, 0x30},
+        {"button: focused label vs other label", 0x2E, 0x20},
+        {"dialog: yellow on grey vs black on grey", 0x7E, 0x70},
+    };
+    for (const auto& p : pairs) {
+        EXPECT_NE(host::MonochromeLookOf(p.marked).reverse, host::MonochromeLookOf(p.plain).reverse) << p.name;
+    }
+    EXPECT_FALSE(host::MonochromeLookOf(0x07).reverse) << "plain text";
+    EXPECT_TRUE(host::MonochromeLookOf(0x1F).bold) << "white stays bright";
+}
+
+}  // namespace
