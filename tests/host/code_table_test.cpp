@@ -165,6 +165,8 @@ TEST(CodeTable, EveryExitStatusOfTheRuns) {
         // 28 s into the run the COMPREHENSIVE TEST is under way.
         {"codes/B000.json", {"S", "C"}, "+29500:F10 Enter", 244, "A000L6", "PASS"},
         {"low-memory.json", {"S"}, "", 246, nullptr, nullptr},
+        {"windows.json", {"S", "C"}, "", 247, nullptr, nullptr},
+        {"windows.json", {}, "", 0, nullptr, nullptr},
     };
     for (const Row& row : rows) {
         std::string what = row.machine;
