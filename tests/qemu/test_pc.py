@@ -152,6 +152,58 @@ class SilentRun(unittest.TestCase):
             self.assertEqual(guest.exit_status(limit=30), 241)
 
 
+class QuickTestOnQemuDrive(unittest.TestCase):
+    """The whole product on QEMU's own ATA drive, named as a supported
+    ZORVALE model.  QEMU aborts WRITE BUFFER (41h, error 04h), so the QUICK
+    TEST fails at step 2; the failure is classified with the vendor sense
+    command, which QEMU aborts too (class 6: code A199h).  Saving the result
+    on the drive needs the vendor log commands, also aborted, so the code
+    becomes A198h: the silent run ends with 152 and the other runs show the
+    "F A I L" box about the log.  The suffix is the model's eleventh
+    character and the last digit of 7 + 9 + 1 from the serial's end."""
+
+    DISK = Disk(0, "ZORVALE KWD4160EG", serial="ZV310000000000042791", firmware="KW1.07")
+    CODE = "A198D7"
+    LIMIT = 30  # seconds; each run ends in a few
+
+    def assert_save_failed_box(self, screen):
+        self.assertIsNotNone(screen.find("F A I L"), str(screen))
+        self.assertIsNotNone(screen.find("There was an error in saving the log"), str(screen))
+        self.assertIsNotNone(screen.find("Error Code  : " + self.CODE), str(screen))
+
+    def test_silent_run_ends_with_152(self):
+        with Guest(kernel=KERNEL, append="S Q", disks=(self.DISK,)) as guest:
+            self.assertEqual(guest.exit_status(limit=self.LIMIT), 152)
+
+    def test_q_run_shows_the_box_then_the_summary(self):
+        with Guest(kernel=KERNEL, append="Q", disks=(self.DISK,)) as guest:
+            guest.wait_for_key_wait(limit=self.LIMIT)
+            self.assert_save_failed_box(guest.screen())
+            guest.press_and_wait("ret")
+            summary = guest.screen()
+            self.assertIsNotNone(summary.find("The test result had been saved automatically."),
+                                 str(summary))
+            self.assertIsNotNone(summary.find("FAIL     " + self.CODE), str(summary))
+            guest.press("ret")
+            self.assertEqual(guest.exit_status(), 0)
+            self.assertEqual(guest.final_screen.text(1).rstrip(), CLOSING_LINES[0])
+
+    def test_interactive_quick_test_shows_the_box_and_the_failed_row(self):
+        with Guest(kernel=KERNEL, disks=(self.DISK,)) as guest:
+            guest.wait_for_key_wait()
+            guest.press_and_wait("spc")
+            guest.press_and_wait("ret")  # Agree: the configuration screen
+            guest.press("ret")  # drive 0: the QUICK TEST
+            guest.wait_for_key_wait(limit=self.LIMIT)
+            self.assert_save_failed_box(guest.screen())
+            guest.press_and_wait("ret")
+            rows = guest.screen()
+            self.assertIsNotNone(rows.find("FAIL     " + self.CODE), str(rows))
+            guest.press_and_wait("esc")
+            guest.press("ret")  # Yes: quit
+            self.assertEqual(guest.exit_status(), 0)
+
+
 class NoDrive(unittest.TestCase):
     """Both channels empty.  QEMU's empty channel reads 00h (a real one
     floats to FFh): BSY never set, DRDY never set, so every position is
