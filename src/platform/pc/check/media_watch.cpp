@@ -39,6 +39,7 @@ uint8_t SenseByte(uint32_t index) {
 }  // namespace
 
 uint8_t MediaWatch::InByte(uint16_t port) {
+    ++trace.portAccesses;
     if (answeringSense_) {
         if (port == kStatusCommand || port == kAlternateStatus) {
             return senseWordsLeft_ != 0 ? kStatusDataReady : kStatusReady;
@@ -49,6 +50,7 @@ uint8_t MediaWatch::InByte(uint16_t port) {
 }
 
 void MediaWatch::OutByte(uint16_t port, uint8_t value) {
+    ++trace.portAccesses;
     if (port >= kBase && port <= kStatusCommand) taskFile_[port - kBase] = value;
     if (port == kStatusCommand) {
         CommandWritten(value);
@@ -83,6 +85,7 @@ uint16_t MediaWatch::NextSenseWord() {
 }
 
 uint16_t MediaWatch::InWord(uint16_t port) {
+    ++trace.portAccesses;
     if (answeringSense_ && port == kData) return NextSenseWord();
     return ForwardingBackend::InWord(port);
 }

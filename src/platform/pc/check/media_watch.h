@@ -20,6 +20,7 @@ struct VerifyTrace {
     uint32_t last = 0;   // last sector of the last command
     uint32_t gaps = 0;   // commands that did not start behind the previous one
     uint32_t reads = 0;  // READ SECTORS commands
+    uint32_t portAccesses = 0;  // byte and word accesses of any port
 };
 
 class MediaWatch : public ForwardingBackend {

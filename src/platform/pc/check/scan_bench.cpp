@@ -39,21 +39,28 @@ int RunScanBench() {
     if (talq == nullptr) return 1;
     const uint32_t sectors = talq->totalSectors;
 
+    const uint32_t commands = (sectors + kSectorsPerCommand - 1) / kSectorsPerCommand;
+
+    watch->trace = VerifyTrace();
     uint32_t start = platform::BiosTickCount();
     const uint32_t failed = BareScan(sectors);
     const uint32_t bareMs = TicksToMs(start, platform::BiosTickCount());
+    const uint32_t barePorts = watch->trace.portAccesses;
 
     watch->trace = VerifyTrace();
     start = platform::BiosTickCount();
     const bool passed = talq->ScanAllArea(0);
     const uint32_t engineMs = TicksToMs(start, platform::BiosTickCount());
+    const uint32_t enginePorts = watch->trace.portAccesses;
 
-    platform::DosPrint("bench bare %u ms, %u commands, %u failed\n", static_cast<unsigned>(bareMs),
-                       static_cast<unsigned>((sectors + kSectorsPerCommand - 1) / kSectorsPerCommand),
-                       static_cast<unsigned>(failed));
-    platform::DosPrint("bench engine %u ms, %u commands, passed %d\n",
+    platform::DosPrint("bench bare %u ms, %u commands, %u failed, %u.%u port accesses a command\n",
+                       static_cast<unsigned>(bareMs), static_cast<unsigned>(commands),
+                       static_cast<unsigned>(failed), static_cast<unsigned>(barePorts / commands),
+                       static_cast<unsigned>(barePorts * 10 / commands % 10));
+    platform::DosPrint("bench engine %u ms, %u commands, passed %d, %u.%u port accesses a command\n",
                        static_cast<unsigned>(engineMs), static_cast<unsigned>(watch->trace.commands),
-                       passed ? 1 : 0);
+                       passed ? 1 : 0, static_cast<unsigned>(enginePorts / commands),
+                       static_cast<unsigned>(enginePorts * 10 / commands % 10));
     if (bareMs == 0) return 1;  // too small a drive to time
     platform::DosPrint("bench ratio %u.%02u\n", static_cast<unsigned>(engineMs / bareMs),
                        static_cast<unsigned>(engineMs * 100 / bareMs % 100));
