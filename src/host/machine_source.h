@@ -4,14 +4,17 @@
 
 #include <string>
 
+#include "sim/machine.h"
 #include "sim/machine_config.h"
 
 namespace host {
 
 struct MachineChoice {
+    // Unless it states realTime itself, a terminal run goes in real time.
     sim::MachineConfig config;
-    // The file sets realTime itself; otherwise a terminal run goes in real time.
-    bool realTimeGiven = false;
+    // What the machine may open besides simulated drives (real drives).
+    sim::MachineOptions options;
+    std::string name;  // the file, for messages
 };
 
 // `path` null or empty: the demo machine.  False with a one-line reason that

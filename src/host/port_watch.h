@@ -57,7 +57,8 @@ private:
 // The simulated PC with a watch on its ATA ports.
 class WatchedMachine : public sim::Machine {
 public:
-    explicit WatchedMachine(const sim::MachineConfig& config) : sim::Machine(config) {}
+    explicit WatchedMachine(const sim::MachineConfig& config, const sim::MachineOptions& options = {})
+        : sim::Machine(config, options) {}
     uint8_t InByte(uint16_t port) override;
     void OutByte(uint16_t port, uint8_t value) override;
     const PortWatch& Watch() const { return watch_; }

@@ -160,10 +160,14 @@ int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs ou
 
 // The screen log and the result file are opened once the drives stand, so
 // a refused start leaves neither behind.
-int StartAndRun(const sim::MachineConfig& config, bool terminal, bool scripted,
+int StartAndRun(const MachineChoice& choice, bool terminal, bool scripted,
                 std::vector<sim::ScriptedKey> keys, const Settings& settings, int argc,
                 char** argv) {
-    WatchedMachine machine(config);
+    WatchedMachine machine(choice.config, choice.options);
+    if (!machine.StartError().empty()) {
+        Complain(choice.name + ": " + machine.StartError());
+        return kExitStartError;
+    }
     if (!DriveImagesOpen(machine)) return kExitStartError;
     ScreenLog log;
     if (!OpenScreenLog(settings.screenLog, &log)) return kExitStartError;
@@ -202,9 +206,9 @@ int Run(int argc, char** argv) {
     const bool terminal = WantsTerminal(settings);
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
-    if (terminal && !machine.realTimeGiven) machine.config.realTime = true;
-    return StartAndRun(machine.config, terminal, settings.keys != nullptr, std::move(keys), settings,
-                       argc, argv);
+    if (terminal && !machine.config.realTimeGiven) machine.config.realTime = true;
+    return StartAndRun(machine, terminal, settings.keys != nullptr, std::move(keys), settings, argc,
+                       argv);
 }
 
 }  // namespace host

@@ -13,18 +13,23 @@ constexpr uint8_t kAbsentDeviceStatus = 0x00;
 
 }  // namespace
 
-AtaChannel::AtaChannel(Clock& clock, const DriveConfig* master, const DriveConfig* slave,
-                       int index)
-    : clock_(clock), name_(index == 0 ? "primary" : "secondary") {
-    if (master != nullptr) {
-        drives_[0] = std::make_unique<AtaDrive>(clock, *master, name_ + " master", &violations_);
-    }
-    if (slave != nullptr) {
-        drives_[1] = std::make_unique<AtaDrive>(clock, *slave, name_ + " slave", &violations_);
-    }
-}
+AtaChannel::AtaChannel(Clock& clock, int index)
+    : clock_(clock), name_(index == 0 ? "primary" : "secondary") {}
 
 AtaChannel::~AtaChannel() = default;
+
+void AtaChannel::Attach(int device, std::unique_ptr<ChannelDevice> attached) {
+    simulated_[device] = nullptr;
+    devices_[device] = std::move(attached);
+}
+
+void AtaChannel::Attach(int device, std::unique_ptr<AtaDrive> drive) {
+    AtaDrive* simulated = drive.get();
+    Attach(device, std::unique_ptr<ChannelDevice>(std::move(drive)));
+    simulated_[device] = simulated;
+}
+
+std::string AtaChannel::Label(int device) const { return name_ + (device ? " slave" : " master"); }
 
 // Nothing answers for the selected position: the poll costs time as a
 // not-ready device's would.
@@ -34,42 +39,40 @@ uint8_t AtaChannel::AbsentStatus() {
 }
 
 uint8_t AtaChannel::ReadRegister(uint8_t offset) {
-    if (AtaDrive* drive = Selected()) return drive->ReadRegister(offset);
+    if (ChannelDevice* device = Selected()) return device->ReadRegister(offset);
     if (offset == kRegStatus) return AbsentStatus();
-    if (AtaDrive* other = Neighbour()) return other->ShadowRegister(offset);
+    if (ChannelDevice* other = Neighbour()) return other->ShadowRegister(offset);
     return kFloatingBus;
 }
 
 uint8_t AtaChannel::ReadAlternateStatus() {
-    if (AtaDrive* drive = Selected()) return drive->ReadAltStatus();
+    if (ChannelDevice* device = Selected()) return device->ReadAltStatus();
     return AbsentStatus();
 }
 
 void AtaChannel::WriteRegister(uint8_t offset, uint8_t value) {
     if (offset == kRegCommand) {
-        if (AtaDrive* drive = Selected()) drive->WriteCommand(value);
+        if (ChannelDevice* device = Selected()) device->WriteCommand(value);
         return;
     }
     for (int device = 0; device < 2; ++device) {
-        if (drives_[device]) drives_[device]->WriteRegister(offset, value, device == selected_);
+        if (devices_[device]) devices_[device]->WriteRegister(offset, value, device == selected_);
     }
     if (offset == kRegDevice) selected_ = (value & kDeviceSlave) ? 1 : 0;
 }
 
 uint16_t AtaChannel::ReadData() {
-    if (AtaDrive* drive = Selected()) return drive->ReadData();
-    violations_.push_back(name_ + (selected_ ? " slave" : " master") +
-                          ": data read at an empty position");
+    if (ChannelDevice* device = Selected()) return device->ReadData();
+    violations_.push_back(Label(selected_) + ": data read at an empty position");
     return kFloatingData;
 }
 
 void AtaChannel::WriteData(uint16_t value) {
-    if (AtaDrive* drive = Selected()) {
-        drive->WriteData(value);
+    if (ChannelDevice* device = Selected()) {
+        device->WriteData(value);
         return;
     }
-    violations_.push_back(name_ + (selected_ ? " slave" : " master") +
-                          ": data write at an empty position");
+    violations_.push_back(Label(selected_) + ": data write at an empty position");
 }
 
 // SRST resets both devices of the channel, so master and slave cannot be
@@ -79,15 +82,15 @@ void AtaChannel::WriteDeviceControl(uint8_t value) {
     const bool reset = (value & kControlSrst) != 0;
     control_ = value;
     if (reset == wasReset) return;
-    for (auto& drive : drives_) {
-        if (drive) drive->SetReset(reset);
+    for (auto& device : devices_) {
+        if (device) device->SetReset(reset);
     }
     if (reset) selected_ = 0;
 }
 
 bool AtaChannel::InterruptLine() const {
-    const AtaDrive* drive = drives_[selected_].get();
-    return drive != nullptr && drive->InterruptPending() && (control_ & kControlNien) == 0;
+    const ChannelDevice* device = devices_[selected_].get();
+    return device != nullptr && device->InterruptPending() && (control_ & kControlNien) == 0;
 }
 
 }  // namespace sim

@@ -26,17 +26,25 @@
 #include <vector>
 
 #include "sim/ata_drive.h"
+#include "sim/channel_device.h"
 #include "sim/clock.h"
-#include "sim/machine_config.h"
 
 namespace sim {
 
 class AtaChannel {
 public:
-    // `master` and `slave` may be null (no drive at that position); `index`
-    // 0 is the primary channel, 1 the secondary.
-    AtaChannel(Clock& clock, const DriveConfig* master, const DriveConfig* slave, int index = 0);
+    // An empty channel; `index` 0 is the primary channel, 1 the secondary.
+    AtaChannel(Clock& clock, int index);
     ~AtaChannel();
+
+    // Puts a device at position `device` (0 master, 1 slave).  A simulated
+    // drive is also kept as such for tests and tools.
+    void Attach(int device, std::unique_ptr<ChannelDevice> attached);
+    void Attach(int device, std::unique_ptr<AtaDrive> drive);
+    // "primary master" ... "secondary slave": how lines about a device start.
+    std::string Label(int device) const;
+    // Where devices log host protocol mistakes and broken model invariants.
+    std::vector<std::string>* ViolationLog() { return &violations_; }
     AtaChannel(const AtaChannel&) = delete;
     AtaChannel& operator=(const AtaChannel&) = delete;
 
@@ -48,8 +56,9 @@ public:
     uint8_t ReadAlternateStatus();
     void WriteDeviceControl(uint8_t value);
 
-    // For tests and tools.
-    AtaDrive* Drive(int device) { return drives_[device].get(); }
+    // For tests and tools: the simulated drive at `device`, null when the
+    // position is empty or holds another kind of device.
+    AtaDrive* Drive(int device) { return simulated_[device]; }
     int SelectedDevice() const { return selected_; }
     // INTRQ: the selected device's pending interrupt, unless nIEN masks it.
     bool InterruptLine() const;
@@ -58,13 +67,14 @@ public:
     const std::vector<std::string>& Violations() const { return violations_; }
 
 private:
-    AtaDrive* Selected() { return drives_[selected_].get(); }
-    AtaDrive* Neighbour() { return drives_[selected_ ^ 1].get(); }
-    bool Empty() const { return !drives_[0] && !drives_[1]; }
+    ChannelDevice* Selected() { return devices_[selected_].get(); }
+    ChannelDevice* Neighbour() { return devices_[selected_ ^ 1].get(); }
+    bool Empty() const { return !devices_[0] && !devices_[1]; }
     uint8_t AbsentStatus();
 
     Clock& clock_;
-    std::array<std::unique_ptr<AtaDrive>, 2> drives_;
+    std::array<std::unique_ptr<ChannelDevice>, 2> devices_;
+    std::array<AtaDrive*, 2> simulated_{};
     std::vector<std::string> violations_;
     int selected_ = 0;
     uint8_t control_ = 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/channel_device.h"
 #include "sim/clock.h"
 #include "sim/disk_image.h"
 #include "sim/drive_faults.h"
@@ -71,13 +72,6 @@ struct CommandRegisters {
     uint32_t count = 0;        // sector count, 0 meaning 256
 };
 
-// Sense data of the drive's last error, SCSI-style.
-struct Sense {
-    uint8_t key = 0;
-    uint8_t asc = 0;
-    uint8_t ascq = 0;
-};
-
 constexpr Sense kSenseNone{0x00, 0x00, 0x00};
 constexpr Sense kSenseUnrecoveredRead{0x03, 0x11, 0x00};
 constexpr Sense kSensePositioningError{0x04, 0x15, 0x01};
@@ -92,7 +86,7 @@ constexpr uint64_t kDataOutSetupNs = 20 * kNsPerUs;
 constexpr uint64_t kUnreadableRetryNs = 100 * kNsPerMs;
 constexpr uint64_t kTimeoutHoldNs = 100 * kNsPerSecond;
 
-class AtaDrive {
+class AtaDrive final : public ChannelDevice {
 public:
     AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
              std::vector<std::string>* violations);
@@ -102,18 +96,18 @@ public:
     // --- The channel's side: register accesses (offsets of ata_registers.h).
     // Reading Status (offset 7) clears a pending interrupt; while BSY every
     // command block register reads as Status.
-    uint8_t ReadRegister(uint8_t offset);
-    uint8_t ReadAltStatus();
+    uint8_t ReadRegister(uint8_t offset) override;
+    uint8_t ReadAltStatus() override;
     // The latched value of register 1..6 without side effects (what this
     // drive shows when its absent neighbour is selected).
-    uint8_t ShadowRegister(uint8_t offset) const;
+    uint8_t ShadowRegister(uint8_t offset) const override;
     // A write of register 1..6; `selected` when the host addresses this drive.
-    void WriteRegister(uint8_t offset, uint8_t value, bool selected);
-    void WriteCommand(uint8_t opcode);
-    uint16_t ReadData();
-    void WriteData(uint16_t value);
-    void SetReset(bool asserted);
-    bool InterruptPending() const { return interruptPending_; }
+    void WriteRegister(uint8_t offset, uint8_t value, bool selected) override;
+    void WriteCommand(uint8_t opcode) override;
+    uint16_t ReadData() override;
+    void WriteData(uint16_t value) override;
+    void SetReset(bool asserted) override;
+    bool InterruptPending() const override { return interruptPending_; }
 
     // --- For command handlers.
     const CommandRegisters& Command() const { return command_; }

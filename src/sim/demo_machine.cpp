@@ -13,8 +13,7 @@ MachineConfig DemoMachine() {
     supported.firmware = "KR6.20A";
     supported.sectors = 156301488;  // 80 GB
     supported.badSectors = {150000, 80000000};  // one in the outer area, one mid-disk
-    supported.errorLists["list31"] = {{0x03, 0x11, 0x00}};
-    supported.errorLists["list32"] = {};
+    supported.errorLists.list31 = {{0x03, 0x11, 0x00}};
     config.drives.push_back(supported);
 
     DriveConfig unsupported;

@@ -22,24 +22,42 @@ Clock MakeClock(const MachineConfig& config) {
     return Clock(day, second, config.realTime);
 }
 
-const DriveConfig* ConfigAt(const MachineConfig& config, int position) {
-    for (const DriveConfig& drive : config.drives) {
-        if (drive.position == position) return &drive;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
-Machine::Machine(const MachineConfig& config)
+Machine::Machine(const MachineConfig& config, const MachineOptions& options)
     : config_(config), clock_(MakeClock(config)), videoMode_(config.videoMode) {
     for (int channel = 0; channel < 2; ++channel) {
-        channels_[channel] = std::make_unique<AtaChannel>(
-            clock_, ConfigAt(config_, channel * 2), ConfigAt(config_, channel * 2 + 1), channel);
+        channels_[channel] = std::make_unique<AtaChannel>(clock_, channel);
     }
+    for (size_t i = 0; i < config_.drives.size(); ++i) AttachDrive(i, options);
     for (size_t i = 0; i < text_.size(); i += 2) {
         text_[i] = ' ';
         text_[i + 1] = 0x07;
+    }
+}
+
+void Machine::AttachDrive(size_t index, const MachineOptions& options) {
+    const DriveConfig& drive = config_.drives[index];
+    AtaChannel& channel = *channels_[drive.position / 2];
+    const int device = drive.position % 2;
+    if (drive.device.empty()) {
+        channel.Attach(device, std::make_unique<AtaDrive>(clock_, drive, channel.Label(device),
+                                                          channel.ViolationLog()));
+        return;
+    }
+    const std::string field = "drives[" + std::to_string(index) + "].device: ";
+    if (!options.deviceFactory) {
+        if (startError_.empty()) startError_ = field + drive.device + ": this program cannot use real drives";
+        return;
+    }
+    std::string reason;
+    std::unique_ptr<ChannelDevice> opened = options.deviceFactory(
+        DeviceRequest{drive.position, drive.device, &clock_, channel.Label(device), channel.ViolationLog()},
+        &reason);
+    if (opened) {
+        channel.Attach(device, std::move(opened));
+    } else if (startError_.empty()) {
+        startError_ = field + drive.device + ": " + reason;
     }
 }
 

@@ -27,6 +27,23 @@ struct MachineExit {
 // Thrown by KeyRead() when the program waits for a key and none will come.
 struct KeysExhausted {};
 
+// Where a position names a real drive (DriveConfig::device), the machine
+// asks the host to open it.
+struct DeviceRequest {
+    int position = 0;
+    std::string path;                        // as the machine file names it
+    Clock* clock = nullptr;                  // the machine clock
+    std::string label;                       // "primary master" ...
+    std::vector<std::string>* violations = nullptr;  // the channel's protocol log
+};
+// Null with a one-line reason in `error` when the device cannot be used.
+using DeviceFactory =
+    std::function<std::unique_ptr<ChannelDevice>(const DeviceRequest& request, std::string* error)>;
+
+struct MachineOptions {
+    DeviceFactory deviceFactory;  // empty: no real drives in this program
+};
+
 // What one access costs in machine time.
 constexpr uint64_t kPortAccessNs = 400;       // an ISA I/O cycle
 constexpr uint64_t kDataWordNs = 120;         // PIO mode 4 cycle on the data port
@@ -34,7 +51,7 @@ constexpr uint64_t kBiosCallNs = 2 * kNsPerUs;
 
 class Machine : public platform::Backend {
 public:
-    explicit Machine(const MachineConfig& config);
+    explicit Machine(const MachineConfig& config, const MachineOptions& options = {});
     ~Machine() override;
 
     uint8_t InByte(uint16_t port) override;
@@ -67,6 +84,10 @@ public:
 
     // For the front ends and tests.
     const MachineConfig& Config() const { return config_; }
+    // Empty, or why a position that names a real drive could not be set up
+    // ("drives[0].device: ..."); the position is then empty.  A front end
+    // refuses to run such a machine.
+    const std::string& StartError() const { return startError_; }
     Clock& GetClock() { return clock_; }
     Keyboard& GetKeyboard() { return keyboard_; }
     AtaChannel& Channel(int index) { return *channels_[index]; }
@@ -86,6 +107,7 @@ public:
 
 private:
     AtaChannel* ChannelAt(uint16_t port, uint8_t* offset, bool* control);
+    void AttachDrive(size_t index, const MachineOptions& options);
 
     MachineConfig config_;
     Clock clock_;
@@ -98,6 +120,7 @@ private:
     int cursorColumn_ = 1;
     int cursorRow_ = 1;
     std::string stdout_;
+    std::string startError_;
     uint64_t allocated_ = 0;
     std::unordered_map<void*, size_t> blocks_;
 };

@@ -8,18 +8,56 @@
 
 namespace sim {
 
+// One entry of the SMART attribute table and of the threshold table.
+struct SmartAttribute {
+    uint8_t id = 0;
+    uint16_t flags = 0;
+    uint8_t current = 0;
+    uint8_t worst = 0;
+
+    bool operator==(const SmartAttribute&) const = default;
+};
+
+struct SmartThreshold {
+    uint8_t id = 0;
+    uint8_t threshold = 0;
+
+    bool operator==(const SmartThreshold&) const = default;
+};
+
 struct SmartConfig {
     bool supported = true;
     bool thresholdExceeded = false;
-    // Rows of {id, flags, current, worst} and {id, threshold}.
-    std::vector<std::vector<int>> attributes;
-    std::vector<std::vector<int>> thresholds;
+    // Empty: a usual healthy set.  Thresholds pair with attributes by index.
+    std::vector<SmartAttribute> attributes;
+    std::vector<SmartThreshold> thresholds;
 
     bool operator==(const SmartConfig&) const = default;
 };
 
+// Sense data, SCSI-style: what the drive reports about an error.
+struct Sense {
+    uint8_t key = 0;
+    uint8_t asc = 0;
+    uint8_t ascq = 0;
+
+    bool operator==(const Sense&) const = default;
+};
+
+// The error lists of the vendor firmware: `list31` is served as page 0Fh or
+// 31h by family, `list32` as page 32h.
+struct VendorErrorLists {
+    std::vector<Sense> list31;
+    std::vector<Sense> list32;
+
+    bool operator==(const VendorErrorLists&) const = default;
+};
+
 struct DriveConfig {
     int position = 0;  // 0..3: primary master, primary slave, secondary master, secondary slave
+    // A real drive the host opens (such as "/dev/sg2") instead of a simulated
+    // one; empty: the simulated drive described by the other fields.
+    std::string device;
     std::string model;
     std::string serial;
     std::string firmware;
@@ -38,15 +76,14 @@ struct DriveConfig {
     uint16_t family = 0;  // family code; 0: from the model by the drive's own table
     std::string logArea;  // file holding the vendor log area; empty: in memory
     std::vector<uint8_t> guard;  // the five guard bytes the drive expects; empty: default
-    // "list31" (served as page 0Fh or 31h by family) and "list32": rows of
-    // {sense key, additional sense code, qualifier}.
-    std::map<std::string, std::vector<std::vector<int>>> errorLists;
+    VendorErrorLists errorLists;
 
     bool operator==(const DriveConfig&) const = default;
 };
 
 struct MachineConfig {
     bool realTime = false;
+    bool realTimeGiven = false;  // the machine file states realTime itself
     std::string startTime = "2026-12-16 09:00:00";  // "YYYY-MM-DD HH:MM:SS"
     bool windows = false;
     uint8_t videoMode = 3;

@@ -98,10 +98,11 @@ public:
         return true;
     }
 
-    // An array of rows of integers, each row `width` long with per-column limits.
+    // An array of rows of integers, each row as long as `columns` with
+    // per-column limits.
     bool Rows(const json& value, const std::string& field, size_t maxRows,
               const std::vector<std::pair<int64_t, int64_t>>& columns,
-              std::vector<std::vector<int>>* out) {
+              std::vector<std::vector<int64_t>>* out) {
         if (!value.is_array() || value.size() > maxRows) {
             Fail(field, "must be an array of at most " + std::to_string(maxRows) + " rows");
             return false;
@@ -113,14 +114,12 @@ public:
                 Fail(rowField, "must be an array of " + std::to_string(columns.size()) + " numbers");
                 return false;
             }
-            std::vector<int> row;
+            std::vector<int64_t> row(columns.size());
             for (size_t c = 0; c < columns.size(); ++c) {
-                int64_t number = 0;
                 if (!Integer(value[i][c], rowField + "[" + std::to_string(c) + "]", columns[c].first,
-                             columns[c].second, &number)) {
+                             columns[c].second, &row[c])) {
                     return false;
                 }
-                row.push_back(static_cast<int>(number));
             }
             out->push_back(std::move(row));
         }
@@ -133,19 +132,37 @@ private:
 
 const std::vector<std::pair<int64_t, int64_t>> kByte3 = {{0, 255}, {0, 255}, {0, 255}};
 
+using Rows = std::vector<std::vector<int64_t>>;
+
 void ReadSmart(Reader& r, const json& object, const std::string& where, SmartConfig* smart) {
     if (!r.OnlyKnown(object, where, {"supported", "thresholdExceeded", "attributes", "thresholds"})) return;
     if (object.contains("supported")) r.Boolean(object["supported"], where + ".supported", &smart->supported);
     if (object.contains("thresholdExceeded")) {
         r.Boolean(object["thresholdExceeded"], where + ".thresholdExceeded", &smart->thresholdExceeded);
     }
-    if (object.contains("attributes")) {
+    Rows rows;
+    if (object.contains("attributes") &&
         r.Rows(object["attributes"], where + ".attributes", kSmartEntries,
-               {{1, 255}, {0, 0xFFFF}, {0, 255}, {0, 255}}, &smart->attributes);
+               {{1, 255}, {0, 0xFFFF}, {0, 255}, {0, 255}}, &rows)) {
+        for (const auto& row : rows) {
+            smart->attributes.push_back({static_cast<uint8_t>(row[0]), static_cast<uint16_t>(row[1]),
+                                         static_cast<uint8_t>(row[2]), static_cast<uint8_t>(row[3])});
+        }
     }
-    if (object.contains("thresholds")) {
-        r.Rows(object["thresholds"], where + ".thresholds", kSmartEntries, {{1, 255}, {0, 255}},
-               &smart->thresholds);
+    if (object.contains("thresholds") &&
+        r.Rows(object["thresholds"], where + ".thresholds", kSmartEntries, {{1, 255}, {0, 255}}, &rows)) {
+        for (const auto& row : rows) {
+            smart->thresholds.push_back({static_cast<uint8_t>(row[0]), static_cast<uint8_t>(row[1])});
+        }
+    }
+}
+
+void ReadSenseList(Reader& r, const json& value, const std::string& field, std::vector<Sense>* out) {
+    Rows rows;
+    if (!r.Rows(value, field, 255, kByte3, &rows)) return;
+    for (const auto& row : rows) {
+        out->push_back({static_cast<uint8_t>(row[0]), static_cast<uint8_t>(row[1]),
+                        static_cast<uint8_t>(row[2])});
     }
 }
 
@@ -197,9 +214,11 @@ void ReadVendor(Reader& r, const json& drive, const std::string& where, DriveCon
         const json& lists = drive["errorLists"];
         const std::string field = where + ".errorLists";
         if (r.OnlyKnown(lists, field, {"list31", "list32"})) {
-            for (const char* name : {"list31", "list32"}) {
-                if (!lists.contains(name)) continue;
-                r.Rows(lists[name], field + "." + name, 255, kByte3, &out->errorLists[name]);
+            if (lists.contains("list31")) {
+                ReadSenseList(r, lists["list31"], field + ".list31", &out->errorLists.list31);
+            }
+            if (lists.contains("list32") && !r.Failed()) {
+                ReadSenseList(r, lists["list32"], field + ".list32", &out->errorLists.list32);
             }
         }
     }
@@ -217,7 +236,28 @@ void ReadMediaRate(Reader& r, const json& value, const std::string& field, Drive
     out->innerRateMBps = value[1].get<double>();
 }
 
+// A position that holds a real drive: the host opens it; nothing else about
+// the drive is described.
+void ReadDevice(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
+    for (auto it = drive.begin(); it != drive.end(); ++it) {
+        if (it.key() != "position" && it.key() != "device") {
+            r.Fail(Reader::Join(where, it.key()), "a drive that names a device takes only position and device");
+            return;
+        }
+    }
+    int64_t number = 0;
+    if (!drive.contains("position")) r.Fail(where + ".position", "is missing");
+    if (!r.Failed() && r.Integer(drive["position"], where + ".position", 0, 3, &number)) {
+        out->position = static_cast<int>(number);
+    }
+    if (!r.Failed()) r.Path(drive["device"], where + ".device", &out->device);
+}
+
 void ReadDrive(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
+    if (drive.is_object() && drive.contains("device")) {
+        ReadDevice(r, drive, where, out);
+        return;
+    }
     if (!r.OnlyKnown(drive, where,
                      {"position", "model", "serial", "firmware", "sectors", "variantByte",
                       "badSectors", "smart", "image", "faults", "faultLbas", "mediaRate", "family",
@@ -278,7 +318,9 @@ void ReadTop(Reader& r, const json& top, MachineConfig* out) {
         return;
     }
     int64_t number = 0;
-    if (top.contains("realTime")) r.Boolean(top["realTime"], "realTime", &out->realTime);
+    if (top.contains("realTime")) {
+        out->realTimeGiven = r.Boolean(top["realTime"], "realTime", &out->realTime);
+    }
     if (top.contains("startTime")) {
         int64_t day = 0;
         uint64_t second = 0;
@@ -342,6 +384,15 @@ bool ParseMachineText(const std::string& text, const std::string& name, MachineC
         *error = name + ": " + reader.Problem();
         return false;
     }
+    // Files a drive keeps are named relative to the machine file.
+    const std::filesystem::path base = std::filesystem::path(name).parent_path();
+    for (DriveConfig& drive : config.drives) {
+        for (std::string* file : {&drive.image, &drive.logArea}) {
+            if (!file->empty() && std::filesystem::path(*file).is_relative()) {
+                *file = (base / *file).string();
+            }
+        }
+    }
     *out = std::move(config);
     return true;
 }
@@ -354,17 +405,7 @@ bool LoadMachineFile(const std::string& path, MachineConfig* out, std::string* e
     }
     std::ostringstream text;
     text << in.rdbuf();
-    if (!ParseMachineText(text.str(), path, out, error)) return false;
-    // Files a drive keeps are named relative to the machine file.
-    const std::filesystem::path base = std::filesystem::path(path).parent_path();
-    for (DriveConfig& drive : out->drives) {
-        for (std::string* file : {&drive.image, &drive.logArea}) {
-            if (!file->empty() && std::filesystem::path(*file).is_relative()) {
-                *file = (base / *file).string();
-            }
-        }
-    }
-    return true;
+    return ParseMachineText(text.str(), path, out, error);
 }
 
 }  // namespace sim

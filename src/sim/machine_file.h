@@ -1,6 +1,6 @@
 // The machine description loader: a JSON file into a MachineConfig.
 //
-// Top level: realTime, startTime ("YYYY-MM-DD HH:MM:SS"), windows, videoMode,
+// Top level: realTime (and whether it was given), startTime ("YYYY-MM-DD HH:MM:SS"), windows, videoMode,
 // dosVersion ("6.20"), memoryBytes, drives.  Per drive: position (0-3,
 // required), sectors (1 to 268435455, required), model, serial, firmware,
 // variantByte, badSectors, smart {supported, thresholdExceeded, attributes
@@ -8,10 +8,13 @@
 // image, faults (names of drive_faults.h), faultLbas {fault name: LBA},
 // mediaRate [outer MB/s, inner MB/s], family, guard [five bytes],
 // errorLists {list31: [[senseKey, asc, ascq], ...], list32: [...]}, logArea.
+// A drive entry {position, device} names a real drive instead (the machine
+// opens it through the host's device factory).
 //
 // A bad file gives one line naming the file and the field; unknown fields
 // are errors.  Loading touches no file but the one read.  Relative `image`
-// and `logArea` names are taken from the machine file's folder.
+// and `logArea` names are taken from the machine file's folder, so every
+// front end that loads a file gets the same drives.
 #pragma once
 
 #include <string>
@@ -22,7 +25,8 @@ namespace sim {
 
 bool LoadMachineFile(const std::string& path, MachineConfig* out, std::string* error);
 
-// The same for a text already read; `name` stands for the file in messages.
+// The same for a text already read; `name` stands for the file in messages
+// and its folder is where relative file names lead.
 bool ParseMachineText(const std::string& text, const std::string& name, MachineConfig* out,
                       std::string* error);
 

@@ -21,11 +21,6 @@ constexpr uint16_t kSaveAttributesAcrossPowerModes = 0x0003;
 constexpr uint16_t kOfflineCollectionSeconds = 600;
 constexpr uint8_t kErrorLoggingSupported = 0x01;
 
-const std::vector<std::vector<int>>& RowsOr(const std::vector<std::vector<int>>& rows,
-                                            const std::vector<std::vector<int>>& fallback) {
-    return rows.empty() ? fallback : rows;
-}
-
 void Finish(uint8_t* data) {
     data[0] = static_cast<uint8_t>(kDataRevision);
     data[1] = static_cast<uint8_t>(kDataRevision >> 8);
@@ -36,8 +31,8 @@ void Finish(uint8_t* data) {
 
 }  // namespace
 
-const std::vector<std::vector<int>>& DefaultSmartAttributes() {
-    static const std::vector<std::vector<int>> rows = {
+const std::vector<SmartAttribute>& DefaultSmartAttributes() {
+    static const std::vector<SmartAttribute> rows = {
         {0x01, 0x000B, 100, 100},  // read error rate (pre-failure)
         {0x03, 0x0027, 95, 95},    // spin-up time (pre-failure)
         {0x05, 0x0033, 100, 100},  // reallocated sectors (pre-failure)
@@ -48,8 +43,8 @@ const std::vector<std::vector<int>>& DefaultSmartAttributes() {
     return rows;
 }
 
-const std::vector<std::vector<int>>& DefaultSmartThresholds() {
-    static const std::vector<std::vector<int>> rows = {
+const std::vector<SmartThreshold>& DefaultSmartThresholds() {
+    static const std::vector<SmartThreshold> rows = {
         {0x01, 62}, {0x03, 33}, {0x05, 5}, {0x09, 0}, {0x0C, 0}, {0xC2, 0},
     };
     return rows;
@@ -57,14 +52,14 @@ const std::vector<std::vector<int>>& DefaultSmartThresholds() {
 
 void BuildSmartData(const SmartConfig& smart, uint8_t data[512]) {
     std::memset(data, 0, 512);
-    const auto& rows = RowsOr(smart.attributes, DefaultSmartAttributes());
+    const auto& rows = smart.attributes.empty() ? DefaultSmartAttributes() : smart.attributes;
     for (size_t n = 0; n < rows.size() && n < kEntries; ++n) {
         uint8_t* entry = data + kFirstEntry + kEntryBytes * n;
-        entry[0] = static_cast<uint8_t>(rows[n][0]);
-        entry[1] = static_cast<uint8_t>(rows[n][1]);
-        entry[2] = static_cast<uint8_t>(rows[n][1] >> 8);
-        entry[3] = static_cast<uint8_t>(rows[n][2]);
-        entry[4] = static_cast<uint8_t>(rows[n][3]);
+        entry[0] = rows[n].id;
+        entry[1] = static_cast<uint8_t>(rows[n].flags);
+        entry[2] = static_cast<uint8_t>(rows[n].flags >> 8);
+        entry[3] = rows[n].current;
+        entry[4] = rows[n].worst;
     }
     data[kOfflineStatus] = kOfflineCompleted;
     data[kSelfTestStatus] = 0;
@@ -79,18 +74,18 @@ void BuildSmartData(const SmartConfig& smart, uint8_t data[512]) {
 void BuildSmartThresholds(const SmartConfig& smart, uint8_t data[512]) {
     std::memset(data, 0, 512);
     // Configured attributes without thresholds get threshold 0 (never fails).
-    std::vector<std::vector<int>> rows = smart.thresholds;
+    std::vector<SmartThreshold> rows = smart.thresholds;
     if (rows.empty()) {
         if (smart.attributes.empty()) {
             rows = DefaultSmartThresholds();
         } else {
-            for (const auto& attribute : smart.attributes) rows.push_back({attribute[0], 0});
+            for (const SmartAttribute& attribute : smart.attributes) rows.push_back({attribute.id, 0});
         }
     }
     for (size_t n = 0; n < rows.size() && n < kEntries; ++n) {
         uint8_t* entry = data + kFirstEntry + kEntryBytes * n;
-        entry[0] = static_cast<uint8_t>(rows[n][0]);
-        entry[1] = static_cast<uint8_t>(rows[n][1]);
+        entry[0] = rows[n].id;
+        entry[1] = rows[n].threshold;
     }
     Finish(data);
 }

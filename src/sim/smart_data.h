@@ -9,10 +9,10 @@
 
 namespace sim {
 
-// Attribute rows {id, flags, current, worst} of a drive configured without
-// any: a healthy drive's usual set.
-const std::vector<std::vector<int>>& DefaultSmartAttributes();
-const std::vector<std::vector<int>>& DefaultSmartThresholds();
+// The attributes and thresholds of a drive configured without any: a
+// healthy drive's usual set.
+const std::vector<SmartAttribute>& DefaultSmartAttributes();
+const std::vector<SmartThreshold>& DefaultSmartThresholds();
 
 void BuildSmartData(const SmartConfig& smart, uint8_t data[512]);
 void BuildSmartThresholds(const SmartConfig& smart, uint8_t data[512]);

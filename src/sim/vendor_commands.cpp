@@ -95,12 +95,10 @@ void ReadSense(AtaDrive& drive) {
 
 void BuildErrorList(AtaDrive& drive, uint8_t page, uint8_t* data) {
     const FamilyPersonality& p = Personality(drive);
-    const auto& lists = drive.Config().errorLists;
-    auto found = lists.find(page == kPageList32 ? "list32" : "list31");
+    const VendorErrorLists& lists = drive.Config().errorLists;
+    const std::vector<Sense>& entries = page == kPageList32 ? lists.list32 : lists.list31;
     std::memset(data, 0, kListSectors * kSectorBytes);
     data[0] = page;
-    if (found == lists.end()) return;
-    const auto& entries = found->second;
     // The count tells how many entries the drive holds; the page carries
     // those that fit in it.
     data[kListCountByte] = static_cast<uint8_t>(std::min(entries.size(), kMaxListCount));
@@ -108,9 +106,9 @@ void BuildErrorList(AtaDrive& drive, uint8_t page, uint8_t* data) {
         const size_t offset = kFirstEntry + i * p.entryStride;
         if (offset + p.entryStride > kListSectors * kSectorBytes) break;
         data[offset] = static_cast<uint8_t>(i);
-        data[offset + p.entryKeyByte] = static_cast<uint8_t>(entries[i][0]);
-        data[offset + p.entryAscByte] = static_cast<uint8_t>(entries[i][1]);
-        data[offset + p.entryAscqByte] = static_cast<uint8_t>(entries[i][2]);
+        data[offset + p.entryKeyByte] = entries[i].key;
+        data[offset + p.entryAscByte] = entries[i].asc;
+        data[offset + p.entryAscqByte] = entries[i].ascq;
     }
 }
 

@@ -189,10 +189,10 @@ TEST_F(QuickTest, AFailingStepEndsTheTestWithItsStepAndClass) {
          },
          6, 7, 0x31, 0},
         {"fatal entry in the first error list",
-         [](sim::DriveConfig& d) { d.errorLists["list31"] = {{3, 0x11, 0}, {4, 0x03, 0x80}}; }, 6,
+         [](sim::DriveConfig& d) { d.errorLists.list31 = {{3, 0x11, 0}, {4, 0x03, 0x80}}; }, 6,
          7, 0x30, 0},
         {"fatal entry in the second error list",
-         [](sim::DriveConfig& d) { d.errorLists["list32"] = {{4, 0x15, 0x01}}; }, 6, 7, 0x30, 0},
+         [](sim::DriveConfig& d) { d.errorLists.list32 = {{4, 0x15, 0x01}}; }, 6, 7, 0x30, 0},
         {"ten unreadable sectors",
          [](sim::DriveConfig& d) {
              d.badSectors = {100, 2000, 3000, 40000, 50000, 60000, 70000, 80000, 90000, 100000};
@@ -234,7 +234,7 @@ TEST_F(QuickTest, VerdictsAfterAnUnreadableSectorLogNothingMore) {
         {"buffer corrupts its data", [](sim::DriveConfig& d) { d.faults = {"buffer-corrupt"}; }, 2,
          7, 1, 1},
         {"fatal entry in the error list",
-         [](sim::DriveConfig& d) { d.errorLists["list31"] = {{4, 0x03, 0x80}}; }, 6, 7, 0x30, 2},
+         [](sim::DriveConfig& d) { d.errorLists.list31 = {{4, 0x03, 0x80}}; }, 6, 7, 0x30, 2},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +309,7 @@ TEST_F(QuickTest, AttributesAndErrorListsCountForTwoFamilies) {
             sim::DriveConfig drive = HealthyDrive(2000000);
             drive.model = c.model;
             if (history) {
-                drive.errorLists["list31"] = {{4, 0xC4, 0x01}};
+                drive.errorLists.list31 = {{4, 0xC4, 0x01}};
             } else {
                 drive.smart.attributes[1] = {5, 0x33, 100, 20};
             }

@@ -137,9 +137,9 @@ TEST_F(SimVendor, ErrorListsOfEachLayout) {
     for (const FamilyDrive& f : kFamilyDrives) {
         sim::MachineConfig config;
         config.drives.push_back(Drive(2, f.model, f.variant));
-        config.drives[0].errorLists["list31"] = {{0x04, 0x03, 0x80}, {0x03, 0x11, 0x00},
+        config.drives[0].errorLists.list31 = {{0x04, 0x03, 0x80}, {0x03, 0x11, 0x00},
                                                  {0x04, 0x15, 0x01}};
-        config.drives[0].errorLists["list32"] = {{0x04, 0xC4, 0x01}};
+        config.drives[0].errorLists.list32 = {{0x04, 0xC4, 0x01}};
         Start(config);
         Identify(2);
         ASSERT_EQ(app->ReadErrorList(2, app->familyCode, 0x31, app->errorList), 0) << f.family;
@@ -166,7 +166,7 @@ TEST_F(SimVendor, LongErrorListIsCutToTheEntriesRead) {
         sim::MachineConfig config;
         config.drives.push_back(Drive(0, c.model));
         for (int i = 0; i < c.held; ++i) {
-            config.drives[0].errorLists["list31"].push_back({0x01, i, 0x00});
+            config.drives[0].errorLists.list31.push_back({0x01, static_cast<uint8_t>(i), 0x00});
         }
         Start(config);
         Identify(0);

@@ -87,7 +87,7 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
          {[] {
              sim::DriveConfig d = WithBadSectors({kOuterSector});
              d.model = "ZORVALE KRS6761EW";
-             d.errorLists["list31"] = {{4, 0x03, 0x80}};
+             d.errorLists.list31 = {{4, 0x03, 0x80}};
              return d;
          }()},
          0x30, Stored(0xA130, 1)},

@@ -32,6 +32,7 @@ TEST(MachineFileTest, ReadsEveryField) {
     sim::MachineConfig config;
     ASSERT_EQ(Load(text, &config), "");
     EXPECT_TRUE(config.realTime);
+    EXPECT_TRUE(config.realTimeGiven);
     EXPECT_EQ(config.startTime, "2027-02-28 23:59:50");
     EXPECT_TRUE(config.windows);
     EXPECT_EQ(config.videoMode, 7);
@@ -47,8 +48,8 @@ TEST(MachineFileTest, ReadsEveryField) {
     EXPECT_EQ(d.badSectors, (std::vector<uint32_t>{5, 7}));
     EXPECT_FALSE(d.smart.supported);
     EXPECT_TRUE(d.smart.thresholdExceeded);
-    EXPECT_EQ(d.smart.attributes, (std::vector<std::vector<int>>{{1, 11, 100, 90}}));
-    EXPECT_EQ(d.smart.thresholds, (std::vector<std::vector<int>>{{1, 50}}));
+    EXPECT_EQ(d.smart.attributes, (std::vector<sim::SmartAttribute>{{1, 11, 100, 90}}));
+    EXPECT_EQ(d.smart.thresholds, (std::vector<sim::SmartThreshold>{{1, 50}}));
     EXPECT_EQ(d.image, "d3.img");
     EXPECT_EQ(d.faults, (std::vector<std::string>{"seek-idnf", "drq-kept"}));
     EXPECT_EQ(d.faultLbas.at("seek-idnf"), 99u);
@@ -56,9 +57,29 @@ TEST(MachineFileTest, ReadsEveryField) {
     EXPECT_EQ(d.innerRateMBps, 40.0);
     EXPECT_EQ(d.family, 3155);
     EXPECT_EQ(d.guard, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(d.errorLists.at("list31"), (std::vector<std::vector<int>>{{4, 3, 128}}));
-    EXPECT_TRUE(d.errorLists.at("list32").empty());
+    EXPECT_EQ(d.errorLists.list31, (std::vector<sim::Sense>{{4, 3, 128}}));
+    EXPECT_TRUE(d.errorLists.list32.empty());
     EXPECT_EQ(d.logArea, "d3.log");
+    EXPECT_EQ(d.device, "");
+}
+
+TEST(MachineFileTest, RealTimeLeftOutIsToldApartFromFalse) {
+    for (const auto& [text, given] : {std::pair{R"({})", false}, std::pair{R"({"realTime": false})", true}}) {
+        sim::MachineConfig config;
+        ASSERT_EQ(Load(text, &config), "") << text;
+        EXPECT_FALSE(config.realTime) << text;
+        EXPECT_EQ(config.realTimeGiven, given) << text;
+    }
+}
+
+TEST(MachineFileTest, ADriveEntryMayNameARealDevice) {
+    sim::MachineConfig config;
+    ASSERT_EQ(Load(R"({"drives": [{"position": 2, "device": "/dev/sg2"},
+                                  {"position": 0, "sectors": 100}]})", &config), "");
+    ASSERT_EQ(config.drives.size(), 2u);
+    EXPECT_EQ(config.drives[0].position, 2);
+    EXPECT_EQ(config.drives[0].device, "/dev/sg2");
+    EXPECT_EQ(config.drives[1].device, "");
 }
 
 struct BadCase {
@@ -106,6 +127,12 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
          "m.json: drives[0].faultLbas.seek-idnf: names no fault listed in faults"},
         {R"({"drives": [{"position": 0, "sectors": 10, "guard": [1, 2, 3]}]})",
          "m.json: drives[0].guard: must be an array of 5 bytes"},
+        {R"({"drives": [{"position": 0, "device": "/dev/sg2", "sectors": 10}]})",
+         "m.json: drives[0].sectors: a drive that names a device takes only position and device"},
+        {R"({"drives": [{"position": 0, "device": ""}]})", "m.json: drives[0].device: must be a file name"},
+        {R"({"drives": [{"device": "/dev/sg1"}]})", "m.json: drives[0].position: is missing"},
+        {R"({"drives": [{"position": 1, "device": "/dev/sg1"}, {"position": 1, "sectors": 9}]})",
+         "m.json: drives[1].position: position 1 is already taken by drives[0]"},
         {R"({"drives": [{"position": 0, "sectors": 10, "errorLists": {"list33": []}}]})",
          "m.json: drives[0].errorLists.list33: unknown field"},
         {R"({"drives": [{"position": 0, "sectors": 10, "errorLists": {"list31": [[4, 3, 300]]}}]})",

@@ -134,11 +134,11 @@ TEST_F(VendorTest, ErrorListPagesFollowTheFamilyLayout) {
         {"ZORVALE KRV6080EG", 0x0F, 256, {2, 13, 14}},    // 3135
         {"ZORVALE KWN4128EG", 0x31, 128, {4, 5, 6}},      // 2517
     };
-    const std::vector<std::vector<int>> list = {{4, 3, 0x80}, {4, 0xC4, 1}, {3, 0x11, 0}};
+    const std::vector<sim::Sense> list = {{4, 3, 0x80}, {4, 0xC4, 1}, {3, 0x11, 0}};
     for (const Case& c : cases) {
         sim::DriveConfig drive = Zorvale(c.model);
-        drive.errorLists["list31"] = list;
-        drive.errorLists["list32"] = {{4, 0x15, 1}};
+        drive.errorLists.list31 = list;
+        drive.errorLists.list32 = {{4, 0x15, 1}};
         Boot(MachineWith({drive}));
         RunNonData(0, kGuard);
         Result r{};
@@ -147,7 +147,8 @@ TEST_F(VendorTest, ErrorListPagesFollowTheFamilyLayout) {
         EXPECT_EQ(data[2], 3) << c.model;
         for (size_t i = 0; i < list.size(); ++i) {
             const size_t at = 256 + i * c.stride;
-            for (size_t k = 0; k < 3; ++k) EXPECT_EQ(data[at + c.bytes[k]], list[i][k]) << c.model << " entry " << i;
+            const uint8_t expected[3] = {list[i].key, list[i].asc, list[i].ascq};
+            for (size_t k = 0; k < 3; ++k) EXPECT_EQ(data[at + c.bytes[k]], expected[k]) << c.model << " entry " << i;
         }
         data = DataIn(Page(0x32), 8, &r);
         EXPECT_EQ(data[2], 1) << c.model;
@@ -159,7 +160,7 @@ TEST_F(VendorTest, ErrorListPagesFollowTheFamilyLayout) {
 
 TEST_F(VendorTest, LongErrorListReportsItsCountButCarriesWhatFits) {
     sim::DriveConfig drive = Zorvale("ZORVALE KRS6857EG");  // 256-byte entries: 15 fit
-    drive.errorLists["list31"] = std::vector<std::vector<int>>(40, {3, 0x11, 0});
+    drive.errorLists.list31 = std::vector<sim::Sense>(40, {3, 0x11, 0});
     Boot(MachineWith({drive}));
     RunNonData(0, kGuard);
     Result r{};
