@@ -74,6 +74,23 @@ TEST(Terminal, RunsInATerminalAndLeavesTheClosingLines) {
         << screen;
 }
 
+// Ctrl-C puts the terminal back and ends with 128 + SIGINT, as a shell
+// reports it.
+TEST(Terminal, CtrlCStopsTheRun) {
+    const MachineFile machine;
+    test::TmuxSession tmux(80, 25, TalqCommand(machine.Path()));
+    ASSERT_TRUE(tmux.Started());
+    std::string screen;
+    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "Press Space key to continue"); },
+                             &screen));
+    tmux.SendKeys("C-c");
+    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "TALQ-EXIT-"); }, &screen))
+        << screen;
+    EXPECT_TRUE(Shows(screen, "TALQ-EXIT-130")) << screen;
+    EXPECT_TRUE(Shows(screen, "stopped by signal 2")) << screen;
+    EXPECT_FALSE(Shows(screen, "D I S C L A I M E R")) << "the terminal is back: " << screen;
+}
+
 TEST(Terminal, TerminalSmallerThan80By25IsRefused) {
     const MachineFile machine;
     test::TmuxSession tmux(79, 30, TalqCommand(machine.Path()));
