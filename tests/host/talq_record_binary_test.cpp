@@ -76,7 +76,9 @@ TEST(TalqRecordBinary, ReadsTheRecordATestLeftOnTheDrive) {
         EXPECT_EQ(decoded["position"], 0) << c.name;
         EXPECT_EQ(decoded["drives"][0], "tested") << c.name;
         ASSERT_GE(decoded["badBlocks"].size(), static_cast<size_t>(c.badBlocks)) << c.name;
-        if (c.badBlocks > 0) EXPECT_EQ(decoded["badBlocks"][0]["lba"], 4000) << c.name;
+        if (c.badBlocks > 0) {
+            EXPECT_EQ(decoded["badBlocks"][0]["lba"], 4000) << c.name;
+        }
         std::remove(logArea.c_str());
         std::remove(machine.c_str());
     }
