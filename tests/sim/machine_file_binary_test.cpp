@@ -3,6 +3,7 @@
 // and a real drive is refused with one line when the program cannot use one.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +35,11 @@ Finished RunTalqIn(const fs::path& workDir, const std::string& machineArg) {
 class MachineFileBinaryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::path(::testing::TempDir()) / "talq_machine_file_binary";
+        // One folder per test and process: ctest runs the tests side by side.
+        root_ = fs::path(::testing::TempDir()) /
+                ("talq_machine_file_binary_" +
+                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                 std::to_string(getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_ / "machines");
         fs::create_directories(root_ / "elsewhere");
