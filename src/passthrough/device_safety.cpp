@@ -187,7 +187,7 @@ std::string DiskTypeReason(const fs::path& folder, const DiskNames& names) {
 bool StatDeviceNode(const std::string& path, DeviceNode* node, std::string* reason) {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
-        *reason = path + ": " + std::strerror(errno);
+        *reason = std::strerror(errno);
         return false;
     }
     node->character = S_ISCHR(info.st_mode);
@@ -197,8 +197,8 @@ bool StatDeviceNode(const std::string& path, DeviceNode* node, std::string* reas
     return true;
 }
 
-bool CheckDeviceSafe(const std::string& path, const DeviceNode& node, const SystemRoots& roots,
-                     DiskNames* names, std::string* reason) {
+bool CheckDeviceSafe(const DeviceNode& node, const SystemRoots& roots, DiskNames* names,
+                     std::string* reason) {
     fs::path folder;
     std::string why = FindDevice(node, roots, &folder);
     if (why.empty()) {
@@ -210,7 +210,7 @@ bool CheckDeviceSafe(const std::string& path, const DeviceNode& node, const Syst
         why = "sending ATA commands needs root (the CAP_SYS_RAWIO capability)";
     }
     if (why.empty()) return true;
-    *reason = path + ": refused: " + why;
+    *reason = "refused: " + why;
     return false;
 }
 

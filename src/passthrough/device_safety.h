@@ -33,8 +33,8 @@ struct DiskNames {
 bool StatDeviceNode(const std::string& path, DeviceNode* node, std::string* reason);
 
 // True when the device may be tested; otherwise false with a one-line
-// reason that starts with `path`.
-bool CheckDeviceSafe(const std::string& path, const DeviceNode& node, const SystemRoots& roots,
-                     DiskNames* names, std::string* reason);
+// reason, "refused: ...".
+bool CheckDeviceSafe(const DeviceNode& node, const SystemRoots& roots, DiskNames* names,
+                     std::string* reason);
 
 }  // namespace passthrough

@@ -18,18 +18,18 @@ std::unique_ptr<OpenedDevice> OpenCheckedDevice(const std::string& path, const S
     DeviceNode node;
     DiskNames names;
     if (!StatDeviceNode(path, &node, reason)) return nullptr;
-    if (!CheckDeviceSafe(path, node, roots, &names, reason)) return nullptr;
+    if (!CheckDeviceSafe(node, roots, &names, reason)) return nullptr;
     const std::string target =
         node.character || names.generic.empty() ? path : "/dev/" + names.generic;
     const int fd = open(target.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         const bool denied = errno == EACCES || errno == EPERM;
-        *reason = target + (denied ? ": refused: opening it for ATA commands needs root"
-                                   : std::string(": cannot be opened: ") + std::strerror(errno));
+        *reason = denied ? "refused: opening " + target + " for ATA commands needs root"
+                         : target + " cannot be opened: " + std::strerror(errno);
         return nullptr;
     }
     auto device = std::make_unique<OpenedDevice>(fd, target);
-    device->Sat().EnableDescriptorSense();
+    device->Sat().EnableDescriptorSenseFirst();
     return device;
 }
 

@@ -1,5 +1,5 @@
 // A checked, opened pass-through device: the file, the SG_IO seam on it and
-// the ATA layer above, switched to descriptor-format sense.
+// the ATA layer above.
 #pragma once
 
 #include <memory>
@@ -30,7 +30,7 @@ private:
 
 // Runs every check of device_safety.h on `path`; only then opens it (the
 // SCSI generic node of the disk when there is one, since only that honours
-// time limits under 7 s) and asks for descriptor sense.  Null with a
+// time limits under 7 s).  Nothing is sent to the device yet.  Null with a
 // one-line reason when refused or when it cannot be opened.
 std::unique_ptr<OpenedDevice> OpenCheckedDevice(const std::string& path, const SystemRoots& roots,
                                                 std::string* reason);

@@ -105,6 +105,10 @@ ScsiResult SatDevice::Send(const AtaTaskFile& taskFile, const CommandShape& shap
 }
 
 AtaReply SatDevice::Run(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data) {
+    if (senseFormatPending_) {
+        senseFormatPending_ = false;
+        EnableDescriptorSense();
+    }
     ScsiResult result = Send(taskFile, shape, data);
     AtaReply reply;
     reply.sense = ParseSense(result.sense, result.senseLength);

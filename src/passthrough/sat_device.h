@@ -36,6 +36,10 @@ public:
     // LBA.  False when the device refuses; fixed sense is parsed then.
     bool EnableDescriptorSense();
 
+    // The next command first calls EnableDescriptorSense, so that opening a
+    // device sends nothing.
+    void EnableDescriptorSenseFirst() { senseFormatPending_ = true; }
+
     // Runs one command; `data` holds shape.sectors * 512 bytes.
     AtaReply Run(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data);
 
@@ -46,6 +50,7 @@ private:
 
     ScsiTransport& transport_;
     bool twelveByte_ = false;
+    bool senseFormatPending_ = false;
 };
 
 // A time-out is not labelled as one: the kernel aborts the command and

@@ -97,7 +97,7 @@ TEST(DeviceSafety, AnUnusedDiskIsAcceptedByEitherNodeAndNamedBoth) {
     for (const DeviceNode& node : {kSg2, kSdb}) {
         DiskNames names;
         std::string reason;
-        EXPECT_TRUE(CheckDeviceSafe("/dev/x", node, system.Roots(), &names, &reason)) << reason;
+        EXPECT_TRUE(CheckDeviceSafe(node, system.Roots(), &names, &reason)) << reason;
         EXPECT_EQ(names.disk, "sdb");
         EXPECT_EQ(names.generic, "sg2");
     }
@@ -116,46 +116,46 @@ const RefusalCase kRefusals[] = {
          s.Write("proc/self/mountinfo",
                  std::string(kRootMount) + "40 22 8:17 / /media/old rw - ext2 /dev/sdb1 rw\n");
      },
-     "/dev/x: refused: /dev/sdb1 on it is mounted on /media/old"},
+     "refused: /dev/sdb1 on it is mounted on /media/old"},
     {"the whole disk is mounted, found by its device number", kSdb,
      [](FakeSystem& s) {
          s.Write("proc/self/mountinfo",
                  std::string(kRootMount) + "41 22 8:16 / /mnt rw - vfat /dev/disk/by-label/X rw\n");
      },
-     "/dev/x: refused: /dev/disk/by-label/X on it is mounted on /mnt"},
+     "refused: /dev/disk/by-label/X on it is mounted on /mnt"},
     {"a file system with an anonymous device number, found by its source", kSg2,
      [](FakeSystem& s) {
          s.Write("proc/self/mountinfo",
                  std::string(kRootMount) + "42 22 0:33 / /data rw - btrfs /dev/sdb1 rw\n");
      },
-     "/dev/x: refused: /dev/sdb1 on it is mounted on /data"},
+     "refused: /dev/sdb1 on it is mounted on /data"},
     {"the root file system lives on the disk", kSg2,
      [](FakeSystem& s) { s.Write("proc/self/mountinfo", "22 1 8:17 / / rw - ext4 /dev/sdb1 rw\n"); },
-     "/dev/x: refused: it holds the root file system (/dev/sdb1)"},
+     "refused: it holds the root file system (/dev/sdb1)"},
     {"the root file system lives on a device-mapper volume on the disk", kSg2,
      [](FakeSystem& s) {
          s.AddHolder();
          s.Write("proc/self/mountinfo", "22 1 254:0 / / rw - ext4 /dev/mapper/vg-root rw\n");
      },
-     "/dev/x: refused: it holds the root file system (/dev/mapper/vg-root)"},
+     "refused: it holds the root file system (/dev/mapper/vg-root)"},
     {"an unmounted device-mapper volume sits on the disk", kSg2,
      [](FakeSystem& s) { s.AddHolder(); },
-     "/dev/x: refused: it is in use by dm-0 (device mapper, RAID or encryption)"},
+     "refused: it is in use by dm-0 (device mapper, RAID or encryption)"},
     {"a partition is in use as swap", kSg2,
      [](FakeSystem& s) {
          s.Write("proc/swaps", "Filename\tType\tSize\tUsed\tPriority\n/dev/sdb1  partition\t1024\t0\t-2\n");
      },
-     "/dev/x: refused: /dev/sdb1 on it is in use as swap"},
+     "refused: /dev/sdb1 on it is in use as swap"},
     {"a partition node instead of the disk", {false, true, 8, 17}, nullptr,
-     "/dev/x: refused: a partition, not a whole disk"},
+     "refused: a partition, not a whole disk"},
     {"a CD drive's generic node", {true, false, 21, 3}, nullptr,
-     "/dev/x: refused: not a disk (SCSI device type 5)"},
+     "refused: not a disk (SCSI device type 5)"},
     {"a character device that is not SCSI generic", {true, false, 1, 3}, nullptr,
-     "/dev/x: refused: not a disk (a character device that is not SCSI generic)"},
-    {"a plain file", {false, false, 0, 0}, nullptr, "/dev/x: refused: not a device file"},
+     "refused: not a disk (a character device that is not SCSI generic)"},
+    {"a plain file", {false, false, 0, 0}, nullptr, "refused: not a device file"},
     {"a run without CAP_SYS_RAWIO", kSg2,
      [](FakeSystem& s) { s.Write("proc/self/status", "CapEff:\t0000000000000000\n"); },
-     "/dev/x: refused: sending ATA commands needs root (the CAP_SYS_RAWIO capability)"},
+     "refused: sending ATA commands needs root (the CAP_SYS_RAWIO capability)"},
 };
 
 TEST(DeviceSafety, EachUnsafeDeviceIsRefusedWithItsReason) {
@@ -165,7 +165,7 @@ TEST(DeviceSafety, EachUnsafeDeviceIsRefusedWithItsReason) {
         if (c.arrange) c.arrange(system);
         DiskNames names;
         std::string reason;
-        EXPECT_FALSE(CheckDeviceSafe("/dev/x", c.node, system.Roots(), &names, &reason));
+        EXPECT_FALSE(CheckDeviceSafe(c.node, system.Roots(), &names, &reason));
         EXPECT_EQ(reason, c.reason);
     }
 }
@@ -194,7 +194,7 @@ TEST(DeviceSafety, ThisMachinesRootDiskIsRefused) {
     }
     DiskNames names;
     std::string reason;
-    EXPECT_FALSE(CheckDeviceSafe("/dev/root", {false, true, major, minor}, SystemRoots{}, &names, &reason));
+    EXPECT_FALSE(CheckDeviceSafe({false, true, major, minor}, SystemRoots{}, &names, &reason));
     EXPECT_NE(reason.find("root file system"), std::string::npos) << reason;
 }
 

@@ -215,6 +215,20 @@ TEST(SatDevice, DescriptorSenseIsSwitchedOnThroughTheControlPage) {
               (Bytes{0, 0, 0, 0, 0x0A, 0x0A, 0x06, 0x00, 0, 0, 0, 0, 0xFF, 0xFF, 0x00, 0x1E}));
 }
 
+TEST(SatDevice, DescriptorSenseIsAskedForBeforeTheFirstCommandOnly) {
+    FakeTransport transport;
+    SatDevice sat(transport);
+    sat.EnableDescriptorSenseFirst();
+    const AtaTaskFile identify = {0, 1, 0, 0, 0, 0xA0, kCmdIdentify};
+    uint8_t data[512];
+    sat.Run(identify, ShapeOf(identify), data);
+    sat.Run(identify, ShapeOf(identify), data);
+    ASSERT_EQ(transport.Requests().size(), 3u);  // a blank MODE SENSE answer: no MODE SELECT
+    EXPECT_EQ(transport.Requests()[0].cdb[0], 0x1A);
+    EXPECT_EQ(transport.Requests()[1].cdb[14], kCmdIdentify);
+    EXPECT_EQ(transport.Requests()[2].cdb[14], kCmdIdentify);
+}
+
 TEST(SatDevice, DescriptorSenseAlreadyOnOrRefused) {
     FakeTransport on;
     on.Queue({Good(), {0x0F, 0, 0, 0, 0x0A, 0x0A, 0x06, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0x1E}});
