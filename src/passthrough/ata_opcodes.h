@@ -58,6 +58,8 @@ constexpr uint8_t kErrorUnc = 0x40;
 constexpr uint8_t kErrorDiagnosticPassed = 0x01;  // after a reset
 
 // Device register.
+constexpr uint8_t kDeviceLbaHigh = 0x0F;  // LBA bits 24-27
 constexpr uint8_t kDeviceSelect = 0x10;
+constexpr uint8_t kDeviceLba = 0x40;
 
 }  // namespace passthrough

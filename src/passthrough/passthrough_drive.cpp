@@ -22,6 +22,11 @@ constexpr uint64_t kBusyPollNs = sim::kNsPerMs;
 constexpr AtaResultRegisters kResetSignature = {kErrorDiagnosticPassed, 0x01, 0x01, 0x00,
                                                 0x00, 0x00, kStatusReady};
 
+uint32_t LbaOf(uint8_t device, uint8_t high, uint8_t mid, uint8_t low) {
+    return static_cast<uint32_t>(device & kDeviceLbaHigh) << 24 | static_cast<uint32_t>(high) << 16 |
+           static_cast<uint32_t>(mid) << 8 | low;
+}
+
 }  // namespace
 
 PassthroughDrive::PassthroughDrive(sim::Clock& clock, SatDevice& device)
@@ -88,7 +93,7 @@ void PassthroughDrive::WriteCommand(uint8_t opcode) {
     if (Status() & kStatusBsy) return;
     latched_.command = opcode;
     shape_ = ShapeOf(latched_);
-    if (!shape_.permitted) {
+    if (!shape_.permitted || !MayWrite()) {
         Abort();
         return;
     }
@@ -117,10 +122,28 @@ void PassthroughDrive::Finish(const AtaReply& reply) {
                 shown_.status |= kStatusDrq;
             }
             return;
-        case AtaOutcome::DeviceError: Complete(reply.registers); return;
+        case AtaOutcome::DeviceError:
+            NoteFailingSector(reply);
+            Complete(reply.registers);
+            return;
         case AtaOutcome::TimedOut: Hang(shape_.timeoutMs); return;
         case AtaOutcome::TransportFailure: Abort(); return;
     }
+}
+
+void PassthroughDrive::NoteFailingSector(const AtaReply& reply) {
+    if (!reply.addressFromDrive || !(latched_.device & kDeviceLba)) return;
+    const AtaResultRegisters& r = reply.registers;
+    failingSectors_.insert(LbaOf(r.device, r.lbaHigh, r.lbaMid, r.lbaLow));
+}
+
+bool PassthroughDrive::MayWrite() const {
+    if (latched_.command != kCmdWriteSectors && latched_.command != kCmdWriteSectorsNoRetry) {
+        return true;
+    }
+    return latched_.sectorCount == 1 && (latched_.device & kDeviceLba) &&
+           failingSectors_.count(
+               LbaOf(latched_.device, latched_.lbaHigh, latched_.lbaMid, latched_.lbaLow)) != 0;
 }
 
 // The drive keeps its own device-select bit; a drive of today no longer

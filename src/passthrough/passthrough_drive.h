@@ -12,9 +12,15 @@
 // A command that timed out in the kernel leaves the drive busy for as long
 // again, so the caller's own limit runs out on BSY, as with a hung drive;
 // then it reads aborted.  A transport failure reads as an aborted command.
+//
+// User sectors are written only where the drive itself reported a failing
+// sector in this run (the restoration of a bad block): a WRITE SECTORS of
+// one sector anywhere else is aborted without reaching the drive, so an
+// address the drive did not give can never be overwritten.
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 #include "passthrough/sat_device.h"
@@ -45,6 +51,8 @@ private:
     void Complete(const AtaResultRegisters& registers);
     void Abort();
     void Hang(uint32_t timeoutMs);
+    void NoteFailingSector(const AtaReply& reply);
+    bool MayWrite() const;
 
     sim::Clock& clock_;
     SatDevice& device_;
@@ -55,6 +63,7 @@ private:
     uint64_t busyUntil_ = 0;
     std::vector<uint8_t> data_;
     uint32_t byteIndex_ = 0;
+    std::set<uint32_t> failingSectors_;  // LBAs the drive reported as failing
 };
 
 }  // namespace passthrough

@@ -40,6 +40,7 @@ void ClassifyCheckCondition(const AtaTaskFile& taskFile, AtaReply* reply) {
     const SenseInfo& sense = reply->sense;
     if (sense.hasRegisters) {
         reply->registersFromDrive = true;
+        reply->addressFromDrive = true;
         reply->registers = sense.registers;
         const bool failed = (sense.registers.status & (kStatusErr | kStatusDf)) != 0;
         const bool benign = sense.key == kSenseKeyNoSense || sense.key == kSenseKeyRecoveredError;
@@ -60,6 +61,7 @@ void ClassifyCheckCondition(const AtaTaskFile& taskFile, AtaReply* reply) {
         return;
     }
     reply->outcome = AtaOutcome::DeviceError;
+    reply->addressFromDrive = sense.hasInformation;
     reply->registers = RegistersFromSense(sense, taskFile);
 }
 

@@ -22,6 +22,9 @@ struct AtaReply {
     AtaOutcome outcome = AtaOutcome::TransportFailure;
     // The drive's own registers (descriptor sense or the SAT fixed layout).
     bool registersFromDrive = false;
+    // The LBA registers of a failed command are the drive's own (its
+    // registers, or the INFORMATION field of fixed sense).
+    bool addressFromDrive = false;
     AtaResultRegisters registers;
     SenseInfo sense;
     uint64_t elapsedNs = 0;

@@ -96,7 +96,8 @@ TEST_F(DriveFixture, DataInIsOneTransferDrainedUnderDrq) {
 }
 
 TEST_F(DriveFixture, DataOutIsSentAfterTheLastBlock) {
-    Issue({0, 2, 0x20, 0, 0, 0xE0, kCmdWriteSectors});
+    // The vendor log write: two sectors with a sector count of 1.
+    Issue({0xA0, 1, 0, 0, 0, 0xA0, kCmdVendorLogWrite});
     EXPECT_TRUE(transport.Requests().empty());
     EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusDrq);
     for (uint16_t word = 0; word < 512; ++word) {
@@ -191,6 +192,44 @@ TEST_F(DriveFixture, SlaveKeepsItsSelectBitAndReadySeekCompleteIsShown) {
     Issue({0x55, 0, 0x01, 0, 0, 0xB0, kCmdSetFeatures});
     EXPECT_EQ(drive.ReadRegister(kRegDevice), 0xB0);
     EXPECT_EQ(drive.ReadRegister(kRegStatus), 0x50);
+}
+
+void WriteOneSector(PassthroughDrive& drive) {
+    for (int word = 0; word < 256; ++word) drive.WriteData(0);
+}
+
+TEST_F(DriveFixture, UserSectorsAreWrittenOnlyWhereTheDriveReportedAFailure) {
+    // Nothing failed yet: a write of sector 1234h is refused.
+    Issue({0, 1, 0x34, 0x12, 0x00, 0xE0, kCmdWriteSectors});
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
+    // A scan from 1000h fails at 1234h, as the drive says.
+    transport.Queue({WithSense(DescriptorSense(kSenseKeyMediumError, 0x11, 0x04,
+                                               {0x40, 0x00, 0x34, 0x12, 0x00, 0xE0, 0x51})),
+                     {}});
+    Issue({0, 0x00, 0x00, 0x10, 0x00, 0xE0, kCmdReadVerify});
+    // The start of the scan was not reported, nor two sectors from 1234h.
+    Issue({0, 1, 0x00, 0x10, 0x00, 0xE0, kCmdWriteSectors});
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
+    Issue({0, 2, 0x34, 0x12, 0x00, 0xE0, kCmdWriteSectors});
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
+    EXPECT_EQ(transport.Requests().size(), 1u);
+    // The reported sector itself is rewritten.
+    Issue({0, 1, 0x34, 0x12, 0x00, 0xE0, kCmdWriteSectors});
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusDrq);
+    WriteOneSector(drive);
+    ASSERT_EQ(transport.Requests().size(), 2u);
+    EXPECT_EQ(transport.Requests()[1].cdb[14], kCmdWriteSectors);
+}
+
+TEST_F(DriveFixture, AFailureWithoutTheDrivesAddressAllowsNoWrite) {
+    // Fixed sense without registers or INFORMATION: the LBA registers read
+    // what was written, which is not where the drive failed.
+    transport.Queue({WithSense(testing::FixedPlainSense(kSenseKeyMediumError, 0x11)), {}});
+    Issue({0, 0x00, 0x00, 0x10, 0x00, 0xE0, kCmdReadVerify});
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
+    Issue({0, 1, 0x00, 0x10, 0x00, 0xE0, kCmdWriteSectors});
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
+    EXPECT_EQ(transport.Requests().size(), 1u);
 }
 
 }  // namespace
