@@ -18,6 +18,11 @@ constexpr uint8_t kRegStatus = 7;
 // limit costs a bounded number of polls in virtual time.
 constexpr uint64_t kBusyPollNs = sim::kNsPerMs;
 
+// After a time-out the drive stays busy for the limit again and this much
+// more, so a caller that counts the same limit in 55 ms clock ticks runs
+// out first; the next command finds the drive ready.
+constexpr uint64_t kHangMarginNs = 500 * sim::kNsPerMs;
+
 // The registers a drive shows after a reset (the ATA signature).
 constexpr AtaResultRegisters kResetSignature = {kErrorDiagnosticPassed, 0x01, 0x01, 0x00,
                                                 0x00, 0x00, kStatusReady};
@@ -29,9 +34,15 @@ uint32_t LbaOf(uint8_t device, uint8_t high, uint8_t mid, uint8_t low) {
 
 }  // namespace
 
-PassthroughDrive::PassthroughDrive(sim::Clock& clock, SatDevice& device)
-    : clock_(clock), device_(device), shown_(kResetSignature) {
+PassthroughDrive::PassthroughDrive(sim::Clock& clock, SatDevice& device, std::string label,
+                                   std::vector<std::string>* violations)
+    : clock_(clock), device_(device), label_(std::move(label)), violations_(violations),
+      shown_(kResetSignature) {
     data_.resize(kMaxTransferSectors * kSectorBytes);
+}
+
+void PassthroughDrive::Violation(const char* what) {
+    if (violations_ != nullptr) violations_->push_back(label_ + ": " + what);
 }
 
 uint8_t PassthroughDrive::Status() {
@@ -52,16 +63,9 @@ uint8_t PassthroughDrive::ReadAltStatus() { return Status(); }
 uint8_t PassthroughDrive::ReadRegister(uint8_t offset) {
     const uint8_t status = Status();
     if (status & kStatusBsy) return status;
-    switch (offset) {
-        case kRegError: return shown_.error;
-        case kRegSectorCount: return shown_.sectorCount;
-        case kRegLbaLow: return shown_.lbaLow;
-        case kRegLbaMid: return shown_.lbaMid;
-        case kRegLbaHigh: return shown_.lbaHigh;
-        case kRegDevice: return shown_.device;
-        case kRegStatus: return status;
-    }
-    return 0;
+    if (offset != kRegStatus) return ShadowRegister(offset);
+    interruptPending_ = false;
+    return status;
 }
 
 uint8_t PassthroughDrive::ShadowRegister(uint8_t offset) const {
@@ -112,7 +116,9 @@ void PassthroughDrive::RunCommand() {
     Finish(reply);
 }
 
+// The drive raises INTRQ when a command ends or a data block is ready.
 void PassthroughDrive::Finish(const AtaReply& reply) {
+    interruptPending_ = reply.outcome != AtaOutcome::TimedOut;
     switch (reply.outcome) {
         case AtaOutcome::Completed:
             Complete(reply.registers);
@@ -159,18 +165,22 @@ void PassthroughDrive::Complete(const AtaResultRegisters& registers) {
 
 void PassthroughDrive::Abort() {
     phase_ = Phase::Idle;
+    interruptPending_ = true;
     shown_.status = kStatusReady | kStatusErr;
     shown_.error = kErrorAbrt;
 }
 
 void PassthroughDrive::Hang(uint32_t timeoutMs) {
     phase_ = Phase::Hung;
-    busyUntil_ = clock_.Now() + static_cast<uint64_t>(timeoutMs) * sim::kNsPerMs;
+    busyUntil_ = clock_.Now() + static_cast<uint64_t>(timeoutMs) * sim::kNsPerMs + kHangMarginNs;
 }
 
 // Bytes in interface order: byte 0 is the low byte of the first word.
 uint16_t PassthroughDrive::ReadData() {
-    if (phase_ != Phase::DataIn) return 0xFFFF;
+    if (phase_ != Phase::DataIn) {
+        Violation("data read without DRQ");
+        return 0xFFFF;
+    }
     const uint16_t word = static_cast<uint16_t>(data_[byteIndex_] | data_[byteIndex_ + 1] << 8);
     byteIndex_ += 2;
     if (byteIndex_ >= shape_.sectors * kSectorBytes) {
@@ -181,7 +191,10 @@ uint16_t PassthroughDrive::ReadData() {
 }
 
 void PassthroughDrive::WriteData(uint16_t value) {
-    if (phase_ != Phase::DataOut) return;
+    if (phase_ != Phase::DataOut) {
+        Violation("data write without DRQ");
+        return;
+    }
     data_[byteIndex_] = static_cast<uint8_t>(value);
     data_[byteIndex_ + 1] = static_cast<uint8_t>(value >> 8);
     byteIndex_ += 2;

@@ -9,9 +9,10 @@
 // returned.  While a command runs the channel waits in the kernel, and the
 // machine clock is moved by the time it took.
 //
-// A command that timed out in the kernel leaves the drive busy for as long
-// again, so the caller's own limit runs out on BSY, as with a hung drive;
-// then it reads aborted.  A transport failure reads as an aborted command.
+// A command that timed out in the kernel leaves the drive busy for a little
+// longer than the same limit again, so the caller's own limit runs out on
+// BSY, as with a hung drive; then it reads aborted.  A transport failure
+// reads as an aborted command.
 //
 // User sectors are written only where the drive itself reported a failing
 // sector in this run (the restoration of a bad block): a WRITE SECTORS of
@@ -21,6 +22,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "passthrough/sat_device.h"
@@ -30,7 +32,10 @@ namespace passthrough {
 
 class PassthroughDrive {
 public:
-    PassthroughDrive(sim::Clock& clock, SatDevice& device);
+    // Host mistakes (data access without DRQ) go to `violations` as lines
+    // starting with `label`, when given.
+    PassthroughDrive(sim::Clock& clock, SatDevice& device, std::string label = {},
+                     std::vector<std::string>* violations = nullptr);
 
     uint8_t ReadRegister(uint8_t offset);
     uint8_t ReadAltStatus();
@@ -40,7 +45,7 @@ public:
     uint16_t ReadData();
     void WriteData(uint16_t value);
     void SetReset(bool asserted);
-    bool InterruptPending() const { return false; }
+    bool InterruptPending() const { return interruptPending_; }
 
 private:
     enum class Phase : uint8_t { Idle, DataIn, DataOut, Hung, Reset };
@@ -53,9 +58,13 @@ private:
     void Hang(uint32_t timeoutMs);
     void NoteFailingSector(const AtaReply& reply);
     bool MayWrite() const;
+    void Violation(const char* what);
 
     sim::Clock& clock_;
     SatDevice& device_;
+    std::string label_;
+    std::vector<std::string>* violations_;
+    bool interruptPending_ = false;
     AtaTaskFile latched_;
     AtaResultRegisters shown_;
     CommandShape shape_;

@@ -153,11 +153,11 @@ TEST_F(DriveFixture, TimeOutKeepsTheDriveBusyForTheCallersLimitThenAborted) {
     Issue({0, 1, 0, 0, 0, 0xA0, kCmdIdentify});
     EXPECT_EQ(transport.Requests()[0].timeoutMs, kProbeTimeoutMs);
     EXPECT_EQ(clock.Now(), 2'000'000'000ull);  // the time spent in the kernel
-    EXPECT_TRUE(BusyFor(clock, drive, 1'990'000'000ull));
+    EXPECT_TRUE(BusyFor(clock, drive, 2'400'000'000ull));
     // A command written while busy is not taken.
     drive.WriteCommand(kCmdIdentify);
     EXPECT_EQ(transport.Requests().size(), 1u);
-    EXPECT_FALSE(BusyFor(clock, drive, 100'000'000ull));
+    EXPECT_FALSE(BusyFor(clock, drive, 200'000'000ull));
     EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
     EXPECT_EQ(drive.ReadRegister(kRegFeatures), kErrorAbrt);
 }
