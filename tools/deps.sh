@@ -7,7 +7,7 @@
 set -euo pipefail
 
 host=(g++ cmake ninja-build libncurses-dev nlohmann-json3-dev)
-test=(libgtest-dev libbenchmark-dev python3 tmux qemu-system-x86 seabios ipxe-qemu)
+test=(libgtest-dev libbenchmark-dev python3 tmux qemu-system-x86 seabios ipxe-qemu busybox-static xorriso)
 pc=(g++-multilib grub-pc-bin grub-common xorriso syslinux syslinux-common mtools dosfstools)
 
 packages=()

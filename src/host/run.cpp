@@ -16,6 +16,7 @@
 #include "host/screen_log.h"
 #include "host/screen_watch.h"
 #include "host/terminal_front_end.h"
+#include "passthrough/device_factory.h"
 #include "sim/ata_drive.h"
 #include "sim/key_script.h"
 #include "sim/machine.h"
@@ -203,6 +204,9 @@ int Run(int argc, char** argv) {
         Complain(error);
         return kExitStartError;
     }
+    // Positions that name a disk of this machine reach it through the
+    // kernel's ATA pass-through.
+    machine.options.deviceFactory = passthrough::MakeDeviceFactory();
     const bool terminal = WantsTerminal(settings);
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;

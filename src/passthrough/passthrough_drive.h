@@ -26,26 +26,27 @@
 #include <vector>
 
 #include "passthrough/sat_device.h"
+#include "sim/channel_device.h"
 #include "sim/clock.h"
 
 namespace passthrough {
 
-class PassthroughDrive {
+class PassthroughDrive : public sim::ChannelDevice {
 public:
     // Host mistakes (data access without DRQ) go to `violations` as lines
     // starting with `label`, when given.
     PassthroughDrive(sim::Clock& clock, SatDevice& device, std::string label = {},
                      std::vector<std::string>* violations = nullptr);
 
-    uint8_t ReadRegister(uint8_t offset);
-    uint8_t ReadAltStatus();
-    uint8_t ShadowRegister(uint8_t offset) const;
-    void WriteRegister(uint8_t offset, uint8_t value, bool selected);
-    void WriteCommand(uint8_t opcode);
-    uint16_t ReadData();
-    void WriteData(uint16_t value);
-    void SetReset(bool asserted);
-    bool InterruptPending() const { return interruptPending_; }
+    uint8_t ReadRegister(uint8_t offset) override;
+    uint8_t ReadAltStatus() override;
+    uint8_t ShadowRegister(uint8_t offset) const override;
+    void WriteRegister(uint8_t offset, uint8_t value, bool selected) override;
+    void WriteCommand(uint8_t opcode) override;
+    uint16_t ReadData() override;
+    void WriteData(uint16_t value) override;
+    void SetReset(bool asserted) override;
+    bool InterruptPending() const override { return interruptPending_; }
 
 private:
     enum class Phase : uint8_t { Idle, DataIn, DataOut, Hung, Reset };

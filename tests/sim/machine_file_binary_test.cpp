@@ -61,11 +61,12 @@ TEST_F(MachineFileBinaryTest, RelativeDriveFilesLandBesideTheMachineFile) {
     EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "drive0.log"));
 }
 
-TEST_F(MachineFileBinaryTest, ARealDriveIsRefusedWithOneLine) {
-    std::ofstream(root_ / "machines" / "m.json") << R"({"drives": [{"position": 0, "device": "/dev/sg2"}]})";
+TEST_F(MachineFileBinaryTest, ARealDriveThatIsNotADiskIsRefusedWithOneLine) {
+    std::ofstream(root_ / "machines" / "m.json") << R"({"drives": [{"position": 0, "device": "/dev/null"}]})";
     const Finished run = RunTalqIn(root_ / "elsewhere", "../machines/m.json");
     EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.err, "talq: ../machines/m.json: drives[0].device: /dev/sg2: this program cannot use real drives\n");
+    EXPECT_EQ(run.err, "talq: ../machines/m.json: drives[0].device: /dev/null: refused: not a disk "
+                       "(a character device that is not SCSI generic)\n");
 }
 
 }  // namespace
