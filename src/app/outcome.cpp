@@ -8,7 +8,6 @@
 // drive.
 #include "app/outcome_codes.h"
 #include "app/talq.h"
-#include "diag/test_layout.h"
 
 using namespace outcome;
 
@@ -26,23 +25,23 @@ uint8_t SmartDetail(uint8_t smartResult) {
 uint8_t CTalq::FailureDetail(int position, TestPhase phase) {
     const uint8_t step = records[position].currentStep;
     switch (errorClass) {
-        case kClassTimeout:
+        case kErrorClassTimeout:
             return kDetailTimeout;
-        case kClassHardware:
+        case kErrorClassHardware:
             return kDetailHardware;
-        case kClassLogFull:
+        case kErrorClassLogFull:
             return kDetailBadBlocks;
-        case diag::kErrorClassBufferMismatch:
+        case kErrorClassBufferMismatch:
             return kDetailBufferMismatch;
-        case kClassSenseFailed:
+        case kErrorClassSenseFailed:
             return kDetailOther;
-        case kClassOther:
+        case kErrorClassOther:
             if (phase == TestPhase::Comprehensive) {
-                return step == diag::kStepCompPostSmart ? SmartDetail(smartResult) : kDetailOther;
+                return step == kStepCompPostSmart ? SmartDetail(smartResult) : kDetailOther;
             }
-            if (step == diag::kStepPreSmart) return kDetailPreSmart;
-            if (step == diag::kStepBufferTest) return kDetailBufferTest;
-            if (step == diag::kStepPostSmart) return SmartDetail(smartResult);
+            if (step == kStepPreSmart) return kDetailPreSmart;
+            if (step == kStepBufferTest) return kDetailBufferTest;
+            if (step == kStepPostSmart) return SmartDetail(smartResult);
             return kDetailOther;
         default:
             return kNoFailureDetail;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/drive_record.h"
+#include "drive/shared_types.h"
 #include "app/drive_rows.h"
 #include "drive/drv_info.h"
 #include "drive/ident.h"

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "app/talq.h"
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "diag/test_layout.h"
 
+using namespace ata;
 using namespace diag;
 
 namespace {

@@ -2,11 +2,12 @@
 // the last 50 MB, 256 sectors per command, logging unreadable sectors and
 // going on behind them.
 #include "app/talq.h"
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "diag/megabytes.h"
 #include "diag/scan_cursor.h"
 #include "diag/test_layout.h"
 
+using namespace ata;
 using namespace diag;
 
 namespace {

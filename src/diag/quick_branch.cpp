@@ -1,8 +1,9 @@
 // The QUICK TEST branch of the interactive flow for a supported drive.
 #include "app/talq.h"
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "platform/platform.h"
 
+using namespace ata;
 using namespace diag;
 
 bool CTalq::RunQuickTestBranch(int position) {

@@ -5,9 +5,10 @@
 #include <cstring>
 
 #include "app/talq.h"
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "ui/cells.h"
 
+using namespace ata;
 using namespace diag;
 
 namespace {

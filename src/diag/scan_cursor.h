@@ -6,14 +6,14 @@
 
 #include <cstdint>
 
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 
 namespace diag {
 
 struct ScanCursor {
     uint32_t total = 0;   // sectors of the drive (T); no command passes T - 1
     uint32_t lba = 0;
-    uint16_t count = kMaxSectorsPerCommand;
+    uint16_t count = ata::kCountZeroSectors;
     bool lastCommand = false;
     bool done = false;
 
@@ -22,7 +22,7 @@ struct ScanCursor {
     void Begin(uint32_t drive, uint32_t start) {
         total = drive;
         lba = start;
-        count = kMaxSectorsPerCommand;
+        count = ata::kCountZeroSectors;
         lastCommand = false;
         done = false;
         ShortenAtEnd();
@@ -46,7 +46,7 @@ struct ScanCursor {
             // The failing command was meant to be the last: one more
             // command, shortened to end at T - 1, finishes the range.
             done = false;
-            count = kMaxSectorsPerCommand;
+            count = ata::kCountZeroSectors;
             lastCommand = false;
         }
         ShortenAtEnd();

@@ -1,10 +1,11 @@
 // Step 5 of the QUICK TEST: 1000 SEEKs to random LBAs, then 1000 reads of 64
 // sectors at random LBAs.
 #include "app/talq.h"
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "diag/random_lba.h"
 #include "diag/test_layout.h"
 
+using namespace ata;
 using namespace diag;
 
 namespace {

@@ -3,7 +3,7 @@
 // thresholds and its own error history.
 #include "app/talq.h"
 #include "diag/test_layout.h"
-#include "drive/drive_registers.h"
+#include "drive/shared_types.h"
 
 using namespace diag;
 
@@ -31,8 +31,8 @@ bool IsFatal(const CDrvInfo::ErrorListEntry& entry) {
 // SMART ENABLE OPERATIONS, then RETURN STATUS.  A drive that refuses either
 // command (SMART unsupported or disabled) is not failed for it.
 uint8_t CTalq::SmartStatusCheck(int position) {
-    if (!SmartCommand(position, NonData, drive::kSmartEnable)) return kSmartUnavailable;
-    if (!SmartCommand(position, NonData, drive::kSmartReturnStatus)) return kSmartUnavailable;
+    if (!SmartCommand(position, NonData, ata::kSmartEnable)) return kSmartUnavailable;
+    if (!SmartCommand(position, NonData, ata::kSmartReturnStatus)) return kSmartUnavailable;
     return SmartThresholdExceeded() ? kSmartExceeded : kSmartWithinThresholds;
 }
 
@@ -45,7 +45,7 @@ uint8_t CTalq::PreSmartCheck(int position) {
 // drive's history, or the other list), which say nothing about this drive.
 bool CTalq::ErrorListHasFatalEntry(int position, uint8_t selector) {
     const bool read = ReadErrorList(position, familyCode, selector, errorList) == kListOk;
-    uint8_t count = selector == drive::kPageList ? pageListCount : errorListCount;
+    uint8_t count = selector == ata::kPageList ? pageListCount : errorListCount;
     if (!read) count = 0;
     if (count > kErrorListEntries) count = kErrorListEntries;
     for (uint8_t i = 0; i < count; ++i) {
@@ -64,7 +64,7 @@ uint8_t CTalq::PostSmartCheck(int position) {
     if (tables != kSmartOk) return tables;
     if (FirstFailingAttribute() >= 0) return kSmartAttributeFailed;
 
-    if (ErrorListHasFatalEntry(position, drive::kPageErrorList)) return kSmartErrorHistory;
-    if (ErrorListHasFatalEntry(position, drive::kPageList)) return kSmartErrorHistory;
+    if (ErrorListHasFatalEntry(position, ata::kPageErrorList)) return kSmartErrorHistory;
+    if (ErrorListHasFatalEntry(position, ata::kPageList)) return kSmartErrorHistory;
     return kSmartPassed;
 }

@@ -1,39 +1,13 @@
-// The test screen and the step numbers shared by the QUICK and the
-// COMPREHENSIVE TEST: where the checklist, the progress bar and its cells
-// are, in which attributes, and what each step is called.
+// The test screen shared by the QUICK and the COMPREHENSIVE TEST: where the
+// checklist, the progress bar and its cells are, in which attributes, and
+// what each step is called; and the engine's own result values.
 #pragma once
 
 #include <cstdint>
 
+#include "drive/shared_types.h"
+
 namespace diag {
-
-// StepNumber: the value of a record's currentStep while a step runs.
-enum StepNumber : uint8_t {
-    kStepPreSmart = 1,
-    kStepBufferTest = 2,
-    kStepOuterScan = 3,
-    kStepInnerScan = 4,
-    kStepSeekTest = 5,
-    kStepPostSmart = 6,
-    kStepAllAreaScan = 7,
-    kStepCompPostSmart = 8,
-};
-
-// SmartOutcome values kept in smartResult.
-enum SmartOutcome : uint8_t {
-    kSmartFailed = 0,             // no check gives it; treated as a failure where it appears
-    kSmartPassed = 1,             // no problem, or SMART cannot be used
-    kSmartThresholdExceeded = 3,  // RETURN STATUS reports a threshold exceeded
-    kSmartErrorHistory = 0x30,    // the drive's error history holds a fatal entry
-    kSmartAttributeFailed = 0x31, // a pre-failure attribute reached its threshold
-};
-
-// The SMART outcomes that fail a test's post-SMART check (the pre-SMART
-// check fails on 0 and 3 only).
-constexpr bool SmartVerdictFails(uint8_t outcome) {
-    return outcome == kSmartFailed || outcome == kSmartThresholdExceeded ||
-           outcome == kSmartErrorHistory || outcome == kSmartAttributeFailed;
-}
 
 // What SMART RETURN STATUS said.
 enum SmartStatus : uint8_t {
@@ -48,10 +22,6 @@ enum HalfResult : uint8_t { kHalfDone = 0, kHalfFailed = 1, kHalfAborted = 2 };
 // How one SEEK or random read ended: done, an unreadable sector logged (the
 // test goes on), or the test must stop.
 enum OperationResult : uint8_t { kOpDone = 0, kOpLogged = 1, kOpFailed = 2 };
-
-// errorClass values the engine sets itself (ClassifyDeviceError sets the others).
-constexpr uint8_t kErrorClassHardware = 3;  // a SEEK failed
-constexpr uint8_t kErrorClassBufferMismatch = 5;
 
 // Checklist row and text of a step.
 struct StepLine {

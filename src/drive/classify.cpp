@@ -1,12 +1,9 @@
 // Classification of a failed media command and the capture of bad blocks.
 #include <cstring>
 
+#include "drive/app_link.h"
 #include "drive/drv_info.h"
-// CDrvInfo only ever exists as a base of the one application object, whose
-// drive records and errorClass the classification fills, and whose CIdent
-// part knows the family of the drive; the application header is included
-// here only, so drv_info.h stays free of it.
-#include "app/talq.h"
+#include "drive/ident.h"
 
 namespace {
 
@@ -31,8 +28,7 @@ SenseOffsets SenseOffsetsOf(FamilyCode family) {
 
 // Byte 0 is the step that ran the command; byte 8 (restored) starts at 0.
 void CDrvInfo::CaptureRegisters(int position, CaptureLog log, uint8_t* entry) {
-    const CTalq& app = static_cast<const CTalq&>(*this);
-    entry[kCmdLogStep] = app.records[position].currentStep;
+    entry[kCmdLogStep] = applink::Record(*this, position).currentStep;
     if (log == CommandLog) {
         entry[kCmdLogFeatures] = TaskFile.features;
         entry[kCmdLogSectorCount] = TaskFile.sectorCount;
@@ -57,8 +53,7 @@ void CDrvInfo::CaptureRegisters(int position, CaptureLog log, uint8_t* entry) {
 // entries are captured before the sense read, which overwrites the result
 // registers.
 bool CDrvInfo::ClassifyDeviceError(int position, FailureCause cause) {
-    CTalq& app = static_cast<CTalq&>(*this);
-    DriveRecord& record = app.records[position];
+    DriveRecord& record = applink::Record(*this, position);
     const uint8_t failedKind = errorKind;
     uint8_t commandEntry[kCaptureBytes];
     uint8_t resultEntry[kCaptureBytes];
@@ -66,19 +61,19 @@ bool CDrvInfo::ClassifyDeviceError(int position, FailureCause cause) {
     CaptureRegisters(position, ResultLog, resultEntry);
 
     if (!ReadSenseData(position)) {
-        app.errorClass = kClassSenseFailed;
+        applink::SetErrorClass(*this, kErrorClassSenseFailed);
         return false;
     }
-    const SenseOffsets at = SenseOffsetsOf(app.familyCode);
+    const SenseOffsets at = SenseOffsetsOf(applink::Identity(*this).familyCode);
     const uint8_t senseKey = readBuffer[at.senseKey];
     const uint8_t asc = readBuffer[at.additionalSenseCode];
 
     if (asc == kAscNotReady || senseKey == kSenseKeyHardwareError) {
-        app.errorClass = kClassHardware;
+        applink::SetErrorClass(*this, kErrorClassHardware);
         return false;
     }
     if (failedKind == KindBsyClearTimeout || failedKind == KindDeviceNotReady) {
-        app.errorClass = kClassTimeout;
+        applink::SetErrorClass(*this, kErrorClassTimeout);
         return false;
     }
     // After a verdict no command failed: an unreadable-sector sense is left
@@ -86,12 +81,12 @@ bool CDrvInfo::ClassifyDeviceError(int position, FailureCause cause) {
     // buffer command as a bad sector to be rewritten.
     if (senseKey != kSenseKeyMediumError || asc != kAscUnrecoveredRead ||
         cause == VerdictOnly) {
-        app.errorClass = kClassOther;
+        applink::SetErrorClass(*this, kErrorClassOther);
         return false;
     }
     // A log filled by earlier tests of the drive in this run takes nothing more.
     if (record.logCount >= kLogCapacity) {
-        app.errorClass = kClassLogFull;
+        applink::SetErrorClass(*this, kErrorClassLogFull);
         return false;
     }
     std::memcpy(record.cmdLog[record.logCount], commandEntry, kCaptureBytes);
@@ -99,6 +94,6 @@ bool CDrvInfo::ClassifyDeviceError(int position, FailureCause cause) {
     ++record.badBlockCount;
     ++record.logCount;
     if (record.logCount < kLogCapacity) return true;
-    app.errorClass = kClassLogFull;
+    applink::SetErrorClass(*this, kErrorClassLogFull);
     return false;
 }

@@ -32,13 +32,6 @@ public:
     static constexpr uint8_t kListReadFailed = 36;      // pages 0Fh and 31h
     static constexpr uint8_t kListPageReadFailed = 37;  // page 32h
 
-    // errorClass values ClassifyDeviceError sets.
-    static constexpr uint8_t kClassTimeout = 2;
-    static constexpr uint8_t kClassHardware = 3;
-    static constexpr uint8_t kClassLogFull = 4;
-    static constexpr uint8_t kClassSenseFailed = 6;
-    static constexpr uint8_t kClassOther = 7;
-
     // Vendor commands (vendor_commands.cpp).
     bool UnlockVendorCommands(int position);
     bool ReadSenseData(int position);

@@ -1,5 +1,5 @@
 // The drive's internal error lists, read through vendor pages.
-#include "drive/drive_registers.h"
+#include "drive/shared_types.h"
 #include "drive/drv_info.h"
 
 namespace {
@@ -9,11 +9,11 @@ constexpr uint32_t kFirstEntryOffset = 256;
 constexpr uint32_t kCountOffset = 2;
 constexpr uint32_t kWideStride = 256;
 constexpr uint32_t kNarrowStride = 128;
-constexpr uint32_t kListBytesRead = drive::kErrorPageSectors * ata::kSectorBytes;
+constexpr uint32_t kListBytesRead = ata::kErrorPageSectors * ata::kSectorBytes;
 
 bool IsErrorListPage(uint8_t page) {
-    return page == drive::kPageErrorListOld || page == drive::kPageErrorList ||
-           page == drive::kPageList;
+    return page == ata::kPageErrorListOld || page == ata::kPageErrorList ||
+           page == ata::kPageList;
 }
 
 struct EntryLayout {
@@ -38,18 +38,18 @@ uint8_t CDrvInfo::ReadErrorListPages(int position, uint8_t page) {
     timeoutSeconds = kDefaultTimeoutSeconds;
     uint8_t sectorCount = 0x00;
     if (IsErrorListPage(page)) {
-        explicitCount = drive::kErrorPageSectors;
-        sectorCount = drive::kErrorPageSectorCount;
+        explicitCount = ata::kErrorPageSectors;
+        sectorCount = ata::kErrorPageSectorCount;
     }
-    LoadTaskFile(page, sectorCount, 0x00, 0x00, 0x00, drive::DeviceSelect(position),
-                 drive::kCmdReadVendorPages);
+    LoadTaskFile(page, sectorCount, 0x00, 0x00, 0x00, DeviceNoAddress(position),
+                 ata::kCmdReadVendorPages);
     explicitCountMode = true;
-    const bool ok = IssueCommand(drive::ChannelOf(position), DataIn);
+    const bool ok = IssueCommand(ChannelOf(position), DataIn);
     explicitCountMode = false;
     timeoutSeconds = kDefaultTimeoutSeconds;
     if (ok) return kListOk;
-    if (page == drive::kPageErrorListOld || page == drive::kPageErrorList) return kListReadFailed;
-    if (page == drive::kPageList) return kListPageReadFailed;
+    if (page == ata::kPageErrorListOld || page == ata::kPageErrorList) return kListReadFailed;
+    if (page == ata::kPageList) return kListPageReadFailed;
     return kListOk;
 }
 
@@ -58,12 +58,12 @@ uint8_t CDrvInfo::ReadErrorList(int position, FamilyCode family, uint8_t selecto
     if (!UnlockVendorCommands(position)) return kListGuardFailed;
     uint8_t* countField = nullptr;
     uint8_t page = 0;
-    if (selector == drive::kPageErrorList || selector == drive::kPageErrorListOld) {
-        page = InFamilies(family, family::kErrorListOnOldPage) ? drive::kPageErrorListOld
-                                                               : drive::kPageErrorList;
+    if (selector == ata::kPageErrorList || selector == ata::kPageErrorListOld) {
+        page = InFamilies(family, family::kErrorListOnOldPage) ? ata::kPageErrorListOld
+                                                               : ata::kPageErrorList;
         countField = &errorListCount;
-    } else if (selector == drive::kPageList) {
-        page = drive::kPageList;
+    } else if (selector == ata::kPageList) {
+        page = ata::kPageList;
         countField = &pageListCount;
     } else {
         return kListOk;  // no list: nothing to unpack

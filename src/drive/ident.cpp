@@ -2,11 +2,7 @@
 
 #include <cstring>
 
-// CIdent only ever exists as a base of the one application object, whose
-// abort key and abortRequested flag the reset and the identification answer
-// to; the application header is included here only, so ident.h stays free of it.
-#include "app/talq.h"
-#include "drive/drive_registers.h"
+#include "drive/app_link.h"
 #include "drive/model_table.h"
 
 namespace {
@@ -43,9 +39,9 @@ constexpr uint8_t kVariantHigh = 0x30;
 }  // namespace
 
 bool CIdent::IdentifyDevice(int position) {
-    LoadTaskFile(0x00, drive::kIdentifySectorCount, drive::kIdentifyLbaLow, 0x00, 0x00,
-                 drive::DeviceSelect(position), ata::kCmdIdentify);
-    return IssueCommand(drive::ChannelOf(position), DataIn);
+    LoadTaskFile(0x00, ata::kIdentifySectorCount, ata::kIdentifyLbaLow, 0x00, 0x00,
+                 DeviceNoAddress(position), ata::kCmdIdentify);
+    return IssueCommand(ChannelOf(position), DataIn);
 }
 
 void CIdent::ParseNumericWords(const uint8_t* data) {
@@ -119,29 +115,21 @@ void CIdent::DecideVariant() {
 // No device is selected before the ready wait: after a reset the channel
 // answers for the device it selects itself.
 bool CIdent::ResetDevice(int position) {
-    const uint8_t channel = drive::ChannelOf(position);
+    const uint8_t channel = ChannelOf(position);
     SoftReset(channel);
     if (!WaitReady(channel)) {
         SetError(channel, KindDeviceNotReady);
         return false;
     }
-    CTalq& app = static_cast<CTalq&>(*this);
-    if (app.PollAbortKey()) {
-        app.abortRequested = 1;
-        return true;
-    }
+    if (applink::AbortConfirmed(*this)) return true;
     ReadResultRegisters(channel);
     return true;
 }
 
 bool CIdent::IdentifyAndParse(int position) {
     if (!IdentifyDevice(position)) return false;
-    CTalq& app = static_cast<CTalq&>(*this);
-    if (app.PollAbortKey()) {
-        app.abortRequested = 1;
-        return true;
-    }
+    if (applink::AbortConfirmed(*this)) return true;
     ParseIdentifyData();
-    if (app.PollAbortKey()) app.abortRequested = 1;
+    applink::AbortConfirmed(*this);
     return true;
 }

@@ -1,12 +1,9 @@
 // Building the result record from the drive record.
 #include <cstring>
 
+#include "drive/app_link.h"
 #include "drive/drv_info.h"
 #include "drive/log_record.h"
-// CDrvInfo only ever exists as a base of the one application object, whose
-// drive records and clock the record is built from; the application header
-// is included here only, so drv_info.h stays free of it.
-#include "app/talq.h"
 
 namespace {
 
@@ -53,16 +50,15 @@ void logrecord::AddDurations(const uint8_t first[3], const uint8_t second[3], ui
 }
 
 void CDrvInfo::ComputeDriveMap(int position) {
-    CTalq& app = static_cast<CTalq&>(*this);
     uint16_t map = 0;
     for (int q = 0; q < kDrivePositions; ++q) {
-        map = static_cast<uint16_t>((map << 4) | MapNibble(app.records[q]));
+        map = static_cast<uint16_t>((map << 4) | MapNibble(applink::Record(*this, q)));
     }
-    app.records[position].driveMap = map;
+    applink::Record(*this, position).driveMap = map;
 }
 
 void CDrvInfo::PrepareResultLog(int position) {
-    DriveRecord& record = static_cast<CTalq&>(*this).records[position];
+    DriveRecord& record = applink::Record(*this, position);
     logrecord::AddDurations(record.quickElapsed, record.compElapsed, record.totalElapsed);
     ComputeDriveMap(position);
 }
@@ -70,8 +66,7 @@ void CDrvInfo::PrepareResultLog(int position) {
 // The clock is read after the timing block and before the date is stored,
 // so the record's date and time are those of its building.
 void CDrvInfo::BuildRecordBody(int position, LogRecordBody* body) {
-    CTalq& app = static_cast<CTalq&>(*this);
-    const DriveRecord& record = app.records[position];
+    const DriveRecord& record = applink::Record(*this, position);
     std::memcpy(body->model, record.model, sizeof(body->model));
     std::memcpy(body->serial, record.serial, sizeof(body->serial));
     std::memcpy(body->firmware, record.firmware, sizeof(body->firmware));
@@ -90,9 +85,9 @@ void CDrvInfo::BuildRecordBody(int position, LogRecordBody* body) {
     std::memcpy(body->compElapsed, record.compElapsed, 3);
     std::memcpy(body->totalElapsed, record.totalElapsed, 3);
 
-    app.ReadClock(CTalq::kSlotResultLog);
-    const ClockDate& date = app.clockDate[CTalq::kSlotResultLog];
-    const ClockTime& time = app.clockTime[CTalq::kSlotResultLog];
+    ClockDate date;
+    ClockTime time;
+    applink::ReadRecordClock(*this, &date, &time);
     body->month = date.month;
     body->day = date.day;
     body->century = static_cast<uint8_t>(date.year >> 8);

@@ -3,13 +3,10 @@
 // the drive reports in its sense data (FDh, read back with FCh).
 #include <cstring>
 
-#include "drive/drive_registers.h"
+#include "drive/app_link.h"
 #include "drive/drv_info.h"
+#include "drive/ident.h"
 #include "drive/log_record.h"
-// CDrvInfo only ever exists as a base of the one application object; its
-// CIdent part holds the family and model of the drive being logged.  The
-// application header is included here only, so drv_info.h stays free of it.
-#include "app/talq.h"
 
 namespace {
 
@@ -54,13 +51,13 @@ CompactRegisters CompactRegistersOf(FamilyCode family, bool letterW, const uint8
         r.lbaMid = PlusThree(sense[kSenseLocation19]);
     }
     r.sectorCount = InFamilies(family, family::kCompactCountOne) ? 0x01 : 0x00;
-    const uint8_t bit = drive::DeviceBit(position);
+    const uint8_t bit = DeviceBit(position);
     if (variantAW || InFamilies(family, family::kCompactDeviceChs)) {
-        r.device = ata::kDeviceChs | bit;
+        r.device = ata::kDeviceChsBase | bit;
     } else if (InFamilies(family, family::kCompactDeviceOld)) {
-        r.device = drive::kDeviceCompactOld | bit;
+        r.device = ata::kDeviceCompactOld | bit;
     } else {
-        r.device = ata::kDeviceLba | bit;
+        r.device = ata::kDeviceLbaBase | bit;
     }
     return r;
 }
@@ -68,27 +65,27 @@ CompactRegisters CompactRegistersOf(FamilyCode family, bool letterW, const uint8
 }  // namespace
 
 bool CDrvInfo::SaveResultLog(int position) {
-    const FamilyCode family = static_cast<CTalq&>(*this).familyCode;
+    const FamilyCode family = applink::Identity(*this).familyCode;
     return InFamilies(family, family::kExtendedRecord) ? SaveResultLogExtended(position)
                                                        : SaveResultLogCompact(position);
 }
 
 bool CDrvInfo::WriteLogSectors(int position, uint8_t area) {
-    LoadTaskFile(area, drive::kLogAreaWriteSectorCount, 0x00, 0x00, 0x00,
-                 drive::DeviceSelect(position), drive::kCmdWriteLogArea);
+    LoadTaskFile(area, ata::kLogAreaWriteSectorCount, 0x00, 0x00, 0x00,
+                 DeviceNoAddress(position), ata::kCmdWriteLogArea);
     explicitCountMode = true;
-    explicitCount = drive::kLogAreaSectors;
-    const bool ok = IssueCommand(drive::ChannelOf(position), DataOut);
+    explicitCount = ata::kLogAreaSectors;
+    const bool ok = IssueCommand(ChannelOf(position), DataOut);
     explicitCountMode = false;
     return ok;
 }
 
 bool CDrvInfo::ReadLogSectors(int position, uint8_t area) {
-    LoadTaskFile(area, 0x00, 0x00, 0x00, 0x00, drive::DeviceSelect(position),
-                 drive::kCmdReadVendorPages);
+    LoadTaskFile(area, 0x00, 0x00, 0x00, 0x00, DeviceNoAddress(position),
+                 ata::kCmdReadVendorPages);
     explicitCountMode = true;
-    explicitCount = drive::kLogAreaSectors;
-    const bool ok = IssueCommand(drive::ChannelOf(position), DataIn);
+    explicitCount = ata::kLogAreaSectors;
+    const bool ok = IssueCommand(ChannelOf(position), DataIn);
     explicitCountMode = false;
     return ok;
 }
@@ -107,17 +104,17 @@ bool CDrvInfo::SaveResultLogExtended(int position) {
     std::memcpy(writeBuffer, &record, sizeof(record));
 
     if (!UnlockVendorCommands(position)) return false;
-    if (!WriteLogSectors(position, drive::kPageLogArea)) return false;
-    if (!ReadLogSectors(position, drive::kPageLogArea)) return false;
+    if (!WriteLogSectors(position, ata::kPageLogArea)) return false;
+    if (!ReadLogSectors(position, ata::kPageLogArea)) return false;
     return std::memcmp(readBuffer, writeBuffer, sizeof(record)) == 0;
 }
 
 bool CDrvInfo::SaveResultLogCompact(int position) {
     if (!ReadSenseData(position)) return false;
-    const CTalq& app = static_cast<const CTalq&>(*this);
-    const bool letterW = app.model[kVariantLetterIndex] == kVariantLetter;
+    const CIdent& identity = applink::Identity(*this);
+    const bool letterW = identity.model[kVariantLetterIndex] == kVariantLetter;
     const CompactRegisters location =
-        CompactRegistersOf(app.familyCode, letterW, readBuffer, position);
+        CompactRegistersOf(identity.familyCode, letterW, readBuffer, position);
 
     PrepareResultLog(position);
     CompactLogRecord record;
@@ -131,13 +128,13 @@ bool CDrvInfo::SaveResultLogCompact(int position) {
 
     if (!UnlockVendorCommands(position)) return false;
     explicitCountMode = true;
-    explicitCount = drive::kCompactLogSectors;
+    explicitCount = ata::kCompactLogSectors;
     LoadTaskFile(0x00, location.sectorCount, 0x00, location.lbaMid, location.lbaHigh,
-                 location.device, drive::kCmdWriteCompactLog);
-    bool ok = IssueCommand(drive::ChannelOf(position), DataOut);
+                 location.device, ata::kCmdWriteCompactLog);
+    bool ok = IssueCommand(ChannelOf(position), DataOut);
     if (ok) {
-        TaskFile.command = drive::kCmdReadCompactLog;
-        ok = IssueCommand(drive::ChannelOf(position), DataIn);
+        TaskFile.command = ata::kCmdReadCompactLog;
+        ok = IssueCommand(ChannelOf(position), DataIn);
     }
     explicitCountMode = false;
     return ok;

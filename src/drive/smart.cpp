@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "drive/drive_registers.h"
+#include "drive/shared_types.h"
 #include "platform/platform.h"
 
 namespace {
@@ -14,8 +14,8 @@ void* AllocateZeroed(size_t bytes) {
 }
 
 bool ReadsSmartData(uint8_t subcommand) {
-    return subcommand == drive::kSmartReadData || subcommand == drive::kSmartReadThresholds ||
-           subcommand == drive::kSmartReadLog;
+    return subcommand == ata::kSmartReadData || subcommand == ata::kSmartReadThresholds ||
+           subcommand == ata::kSmartReadLog;
 }
 
 }  // namespace
@@ -36,10 +36,10 @@ void CSmart::ReleaseSmartTables() {
 
 bool CSmart::SmartCommand(int position, Protocol protocol, uint8_t subcommand) {
     const bool data = ReadsSmartData(subcommand);
-    LoadTaskFile(subcommand, data ? drive::kSmartDataSectorCount : 0x00,
-                 data ? drive::kSmartDataLbaLow : 0x00, drive::kSmartSignatureMid,
-                 drive::kSmartSignatureHigh, drive::DeviceSelect(position), ata::kCmdSmart);
-    return IssueCommand(drive::ChannelOf(position), protocol);
+    LoadTaskFile(subcommand, data ? ata::kSmartDataSectorCount : 0x00,
+                 data ? ata::kSmartDataLbaLow : 0x00, ata::kSmartSignatureMid,
+                 ata::kSmartSignatureHigh, DeviceNoAddress(position), ata::kCmdSmart);
+    return IssueCommand(ChannelOf(position), protocol);
 }
 
 bool CSmart::SmartReadTable(int position, ScratchEntry* scratch, uint8_t subcommand) {
@@ -54,7 +54,7 @@ void CSmart::ParseSmartTable(ScratchEntry* scratch, uint8_t subcommand) {
         uint8_t* entry = scratch[n];
         std::memcpy(entry, readBuffer + kSmartFirstEntry + kSmartEntryBytes * n,
                     kSmartEntryBytes);
-        if (subcommand == drive::kSmartReadData) {
+        if (subcommand == ata::kSmartReadData) {
             attributeTable[n] = {entry[0], entry[1], entry[3], entry[4]};
         } else {
             thresholdTable[n] = {entry[0], entry[1]};
@@ -82,11 +82,11 @@ uint8_t CSmart::ReadSmartTables(int position) {
     std::memset(thresholdTable, 0, kSmartEntries * sizeof(SmartThreshold));
 
     uint8_t result = kSmartOk;
-    if (!SmartCommand(position, NonData, drive::kSmartEnable)) {
+    if (!SmartCommand(position, NonData, ata::kSmartEnable)) {
         result = kSmartEnableFailed;
-    } else if (!SmartReadTable(position, scratch, drive::kSmartReadData)) {
+    } else if (!SmartReadTable(position, scratch, ata::kSmartReadData)) {
         result = kSmartReadDataFailed;
-    } else if (!SmartReadTable(position, scratch, drive::kSmartReadThresholds)) {
+    } else if (!SmartReadTable(position, scratch, ata::kSmartReadThresholds)) {
         result = kSmartReadThresholdsFailed;
     }
     platform::DosRelease(scratch);
@@ -94,7 +94,7 @@ uint8_t CSmart::ReadSmartTables(int position) {
 }
 
 bool CSmart::SmartThresholdExceeded() const {
-    return resultLbaMid == drive::kSmartExceededMid && resultLbaHigh == drive::kSmartExceededHigh;
+    return resultLbaMid == ata::kSmartExceededMid && resultLbaHigh == ata::kSmartExceededHigh;
 }
 
 int CSmart::FirstFailingAttribute() const {

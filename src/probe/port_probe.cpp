@@ -28,8 +28,8 @@ using ata::kStatusDrq;
 constexpr uint16_t kRegError = ata::kRegErrorFeatures;
 constexpr uint16_t kRegStatus = ata::kRegStatusCommand;
 
-constexpr uint8_t kSelectDevice0 = ata::kDeviceLba;
-constexpr uint8_t kSelectDevice1 = ata::kDeviceLba | ata::kDeviceSlave;
+constexpr uint8_t kSelectDevice0 = ata::kDeviceLbaBase;
+constexpr uint8_t kSelectDevice1 = ata::kDeviceLbaBase | ata::kDeviceSlave;
 // With interrupts masked (nIEN): the probe polls.
 constexpr uint8_t kControlInterruptsOff = 0x02;
 constexpr uint8_t kControlSrst = ata::kControlSrst | kControlInterruptsOff;

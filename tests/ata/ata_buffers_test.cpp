@@ -9,6 +9,7 @@
 #include "ata/ata.h"
 #include "ata/ata_registers.h"
 #include "scripted_ports.h"
+#include "support/ata_wire.h"
 
 namespace {
 
@@ -17,9 +18,6 @@ using namespace ata;
 constexpr uint32_t kReadSize = 65536;
 constexpr uint32_t kWriteSize = 32768;
 constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
-constexpr uint8_t kCmdReadSectors = 0x20;
-constexpr uint8_t kCmdWriteSectors = 0x30;
-constexpr uint8_t kCmdVendorReadList = 0xC2;
 
 class AtaBuffersTest : public ::testing::Test {
 protected:
@@ -119,20 +117,20 @@ struct FitCase {
 
 TEST_F(AtaBuffersTest, DataPhaseNeverPassesTheEndOfItsBuffer) {
     const FitCase cases[] = {
-        {"read of 256 sectors (count 0) into 64 KB", true, CAta::DataIn, kCmdReadSectors, 0,
+        {"read of 256 sectors (count 0) into 64 KB", true, CAta::DataIn, wire::kOpReadSectors, 0,
          false, 0, false},
-        {"read of 129 sectors", true, CAta::DataIn, kCmdReadSectors, 129, false, 0, false},
-        {"read of 128 sectors fills the buffer", true, CAta::DataIn, kCmdReadSectors, 128, false,
+        {"read of 129 sectors", true, CAta::DataIn, wire::kOpReadSectors, 129, false, 0, false},
+        {"read of 128 sectors fills the buffer", true, CAta::DataIn, wire::kOpReadSectors, 128, false,
          0, true},
-        {"explicit 129 over a count of 1", true, CAta::DataIn, kCmdVendorReadList, 1, true, 129,
+        {"explicit 129 over a count of 1", true, CAta::DataIn, wire::kOpReadPages, 1, true, 129,
          false},
-        {"write of 65 sectors from 32 KB", true, CAta::DataOut, kCmdWriteSectors, 65, false, 0,
+        {"write of 65 sectors from 32 KB", true, CAta::DataOut, wire::kOpWriteSectors, 65, false, 0,
          false},
-        {"write of 64 sectors empties the buffer", true, CAta::DataOut, kCmdWriteSectors, 64,
+        {"write of 64 sectors empties the buffer", true, CAta::DataOut, wire::kOpWriteSectors, 64,
          false, 0, true},
-        {"read without buffers", false, CAta::DataIn, kCmdReadSectors, 1, false, 0, false},
-        {"write without buffers", false, CAta::DataOut, kCmdWriteSectors, 1, false, 0, false},
-        {"non-data needs no buffers", false, CAta::NonData, kCmdReadSectors, 1, false, 0, true},
+        {"read without buffers", false, CAta::DataIn, wire::kOpReadSectors, 1, false, 0, false},
+        {"write without buffers", false, CAta::DataOut, wire::kOpWriteSectors, 1, false, 0, false},
+        {"non-data needs no buffers", false, CAta::NonData, wire::kOpReadSectors, 1, false, 0, true},
     };
     for (const FitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,7 +142,7 @@ TEST_F(AtaBuffersTest, DataPhaseNeverPassesTheEndOfItsBuffer) {
         // A willing device: ready, DRQ on every pass, never busy.
         ports->Answer(ControlPort(0), {kReady});
         ports->Answer(CommandPort(0, kRegStatusCommand), {kReady | kStatusDrq});
-        ata.LoadTaskFile(0, c.sectorCount, 0, 0, 0, kDeviceLba, c.command);
+        ata.LoadTaskFile(0, c.sectorCount, 0, 0, 0, kDeviceLbaBase, c.command);
         ata.explicitCountMode = c.explicitMode;
         ata.explicitCount = c.explicitCount;
         bool ok = ata.IssueCommand(0, c.protocol);
@@ -162,7 +160,7 @@ TEST_F(AtaBuffersTest, PhaseCalledDirectlyChecksItsLengthToo) {
     ASSERT_TRUE(ata.AllocateBuffers(1024, 512));
     ports->Answer(ControlPort(0), {kReady});
     ports->Answer(CommandPort(0, kRegStatusCommand), {kReady | kStatusDrq});
-    ata.LoadTaskFile(0, 3, 0, 0, 0, kDeviceLba, kCmdReadSectors);
+    ata.LoadTaskFile(0, 3, 0, 0, 0, kDeviceLbaBase, wire::kOpReadSectors);
     EXPECT_FALSE(ata.PioDataIn(0));
     ata.TaskFile.sectorCount = 2;
     EXPECT_FALSE(ata.PioDataOut(0));

@@ -8,13 +8,13 @@
 #include "ata/ata.h"
 #include "ata/ata_registers.h"
 #include "scripted_ports.h"
+#include "support/ata_wire.h"
 
 namespace {
 
 using namespace ata;
 
 constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
-constexpr uint8_t kCmdReadVerify = 0x40;
 
 // The whole 20-byte field: the text, then zeros to the end.
 std::string Field(const CAta& ata) { return std::string(ata.errorText, sizeof ata.errorText); }
@@ -113,7 +113,7 @@ TEST_F(AtaErrorTest, CommandEndingWithErrReportsKind8FromTheErrorRegister) {
         SCOPED_TRACE(c.text);
         Fresh();
         FailsWith(c.errorValue);
-        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba, kCmdReadVerify);
+        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLbaBase, wire::kOpReadVerify);
         EXPECT_FALSE(ata.IssueCommand(0, CAta::NonData));
         EXPECT_EQ(ata.errorKind, CAta::KindDeviceError);
         EXPECT_EQ(Field(ata), Padded(c.text));
@@ -124,7 +124,7 @@ TEST_F(AtaErrorTest, CommandEndingWithErrReportsKind8FromTheErrorRegister) {
 // text but not the kind.
 TEST_F(AtaErrorTest, ErrorStateLastsUntilTheNextCommand) {
     FailsWith(kErrorAbrt);
-    ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba, kCmdReadVerify);
+    ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLbaBase, wire::kOpReadVerify);
     ASSERT_FALSE(ata.IssueCommand(0, CAta::NonData));
 
     ata.SoftReset(0);

@@ -9,6 +9,7 @@
 #include "ata/ata.h"
 #include "ata/ata_registers.h"
 #include "scripted_ports.h"
+#include "support/ata_wire.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
 constexpr uint8_t kBusy = kStatusBsy;
 constexpr uint8_t kFaulted = kStatusDrdy | kStatusDf | kStatusDsc;
 constexpr uint8_t kEmptyPosition = 0xFF;  // open bus: every bit reads set
-constexpr uint8_t kCmdSmartFeatureReturnStatus = 0xDA;
-constexpr uint8_t kCmdReadSectors = 0x20;
-constexpr uint8_t kCmdWriteSectors = 0x30;
-constexpr uint8_t kCmdSeek = 0x70;
 
 class AtaIssueTest : public ::testing::Test {
 protected:
@@ -61,7 +58,7 @@ TEST_F(AtaIssueTest, NonDataCommandPortTrafficInOrderOnBothChannels) {
         SCOPED_TRACE("channel " + std::to_string(channel));
         FreshPorts();
         Ready(channel);
-        ata.LoadTaskFile(kCmdSmartFeatureReturnStatus, 0x01, 0x02, 0x4F, 0xC2, 0xB0, kCmdSmart);
+        ata.LoadTaskFile(wire::kSubSmartReturnStatus, 0x01, 0x02, 0x4F, 0xC2, 0xB0, wire::kOpSmart);
         ASSERT_TRUE(ata.IssueCommand(channel, CAta::NonData));
         auto in = [&](uint16_t offset) { return "in " + Port(channel, offset); };
         auto out = [&](uint16_t offset, const char* value) {
@@ -94,7 +91,7 @@ TEST_F(AtaIssueTest, ResultFieldsHoldEveryRegisterAfterSuccess) {
     ports->Answer(CommandPort(1, kRegLbaHigh), {0x2C});
     ports->Answer(CommandPort(1, kRegDevice), {0xB0});
     ports->Answer(CommandPort(1, kRegErrorFeatures), {0x00});
-    ata.LoadTaskFile(kCmdSmartFeatureReturnStatus, 0, 0, 0x4F, 0xC2, 0xB0, kCmdSmart);
+    ata.LoadTaskFile(wire::kSubSmartReturnStatus, 0, 0, 0x4F, 0xC2, 0xB0, wire::kOpSmart);
     ASSERT_TRUE(ata.IssueCommand(1, CAta::NonData));
     EXPECT_EQ(ata.resultSectorCount, 0x11);
     EXPECT_EQ(ata.resultLbaLow, 0x22);
@@ -107,7 +104,7 @@ TEST_F(AtaIssueTest, ResultFieldsHoldEveryRegisterAfterSuccess) {
     EXPECT_EQ(ata.errorKind, CAta::KindNone);
     // The register image is not touched by the command.
     EXPECT_EQ(ata.TaskFile.lbaMid, 0x4F);
-    EXPECT_EQ(ata.TaskFile.command, kCmdSmart);
+    EXPECT_EQ(ata.TaskFile.command, wire::kOpSmart);
 }
 
 // A device that stays busy, in tick-counter time (one tick per reading).
@@ -196,7 +193,7 @@ TEST_F(AtaIssueTest, ReadinessIgnoresSeekCompleteAndTheLastCommandsError) {
         ports->Answer(CommandPort(0, kRegStatusCommand), {c.statusBefore, kStatusDrdy});
         ports->Ticks({}, 1);
         ata.timeoutSeconds = 2;
-        ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChs, kCmdSeek);
+        ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChsBase, wire::kOpSeek);
         EXPECT_TRUE(ata.IssueCommand(0, CAta::NonData));
         EXPECT_EQ(ata.errorKind, CAta::KindNone);
         EXPECT_EQ(ports->Count("out 1F7=70"), 1u);
@@ -220,7 +217,7 @@ TEST_F(AtaIssueTest, ReadyWaitFailsWhenTheLimitPassesInTheIterationThatSawReady)
         Ready(0);
         ports->Ticks({0, 0, 0, c.checkTick}, 0);
         ata.timeoutSeconds = 1;
-        ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChs, kCmdSeek);
+        ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChsBase, wire::kOpSeek);
         EXPECT_EQ(ata.IssueCommand(0, CAta::NonData), c.expectOk);
         EXPECT_EQ(ata.errorKind, c.expectOk ? CAta::KindNone : CAta::KindDeviceNotReady);
         EXPECT_EQ(ports->Count("out 1F7=70"), c.expectOk ? 1u : 0u);
@@ -238,7 +235,7 @@ TEST_F(AtaIssueTest, NoLimitWaitsAsLongAsTheDeviceNeeds) {
     ports->Answer(CommandPort(0, kRegStatusCommand), notReady);
     ports->Ticks({}, 50);
     ata.timeoutSeconds = 0;
-    ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChs, kCmdSeek);
+    ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChsBase, wire::kOpSeek);
     EXPECT_TRUE(ata.IssueCommand(0, CAta::NonData));
     EXPECT_EQ(ata.errorKind, CAta::KindNone);
     EXPECT_GT(ports->TickReadings(), 6000u);
@@ -252,15 +249,15 @@ TEST_F(AtaIssueTest, LongTransferFlagFollowsTheCommandBeingSent) {
         bool flagBefore;
         bool expectLong;
     } const cases[] = {
-        {kCmdReadLong, false, true},
-        {kCmdWriteLong, false, true},
-        {kCmdReadSectors, true, false},
-        {kCmdWriteSectors, true, false},
+        {wire::kOpReadLong, false, true},
+        {wire::kOpWriteLong, false, true},
+        {wire::kOpReadSectors, true, false},
+        {wire::kOpWriteSectors, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
         ata.longTransfer = c.flagBefore;
-        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba, c.command);
+        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLbaBase, c.command);
         // Issued as non-data so no phase clears the flag again.
         ata.IssueCommand(0, CAta::NonData);
         EXPECT_EQ(ata.longTransfer, c.expectLong);

@@ -10,15 +10,13 @@
 #include "ata/ata.h"
 #include "ata/ata_registers.h"
 #include "scripted_ports.h"
+#include "support/ata_wire.h"
 
 namespace {
 
 using namespace ata;
 
 constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
-constexpr uint8_t kCmdReadSectors = 0x20;
-constexpr uint8_t kCmdWriteSectors = 0x30;
-constexpr uint8_t kCmdVendorRead = 0xC2;
 
 class AtaPioScriptedTest : public ::testing::Test {
 protected:
@@ -56,7 +54,7 @@ TEST_F(AtaPioScriptedTest, ReadLongStoresTheFourEccBytesBehindTheSector) {
         ASSERT_TRUE(ata.AllocateBuffers(c.readSize, 512));
         Device(true);
         ports->AnswerWords({0x12AB, 0x34CD, 0x56EF, 0x7801, 0x9999});
-        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba, kCmdReadLong);
+        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLbaBase, wire::kOpReadLong);
         ASSERT_TRUE(ata.IssueCommand(0, CAta::DataIn));
         EXPECT_FALSE(ata.longTransfer);
         EXPECT_EQ(ports->Count("insd 1F0 x128"), 1u);
@@ -80,7 +78,7 @@ TEST_F(AtaPioScriptedTest, WriteLongSendsTheEccBytesAsWordsWithAZeroHighByte) {
         ata.writeBuffer[i] = static_cast<uint8_t>(0x11 * (i - 511));
     }
     Device(true);
-    ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba, kCmdWriteLong);
+    ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLbaBase, wire::kOpWriteLong);
     ASSERT_TRUE(ata.IssueCommand(0, CAta::DataOut));
     EXPECT_FALSE(ata.longTransfer);
     const auto& trace = ports->Trace();
@@ -106,13 +104,13 @@ TEST_F(AtaPioScriptedTest, PhaseLengthFollowsExplicitCountOverTheRegister) {
         bool expectOk;
         uint32_t expectBlocks;
     } const cases[] = {
-        {"explicit 8 over a count of 1", kCmdVendorRead, 1, true, 8, 8, true, 8},
-        {"count 1, device offers 8", kCmdVendorRead, 1, false, 0, 8, false, 1},
-        {"explicit 1 over a count of 0", kCmdVendorRead, 0, true, 1, 1, true, 1},
-        {"count 3", kCmdReadSectors, 3, false, 0, 3, true, 3},
-        {"IDENTIFY is one sector whatever the count", kCmdIdentify, 0, false, 0, 1, true, 1},
-        {"SMART READ DATA with count DCh is one sector", kCmdSmart, 0xDC, false, 0, 1, true, 1},
-        {"explicit 2 over SMART", kCmdSmart, 1, true, 2, 2, true, 2},
+        {"explicit 8 over a count of 1", wire::kOpReadPages, 1, true, 8, 8, true, 8},
+        {"count 1, device offers 8", wire::kOpReadPages, 1, false, 0, 8, false, 1},
+        {"explicit 1 over a count of 0", wire::kOpReadPages, 0, true, 1, 1, true, 1},
+        {"count 3", wire::kOpReadSectors, 3, false, 0, 3, true, 3},
+        {"IDENTIFY is one sector whatever the count", wire::kOpIdentify, 0, false, 0, 1, true, 1},
+        {"SMART READ DATA with count DCh is one sector", wire::kOpSmart, 0xDC, false, 0, 1, true, 1},
+        {"explicit 2 over SMART", wire::kOpSmart, 1, true, 2, 2, true, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +121,7 @@ TEST_F(AtaPioScriptedTest, PhaseLengthFollowsExplicitCountOverTheRegister) {
         ports->OfferDataBlocks(0, c.deviceBlocks);
         ata.explicitCountMode = c.explicitMode;
         ata.explicitCount = c.explicitCount;
-        ata.LoadTaskFile(0, c.sectorCount, 0, 0x4F, 0xC2, kDeviceChs, c.command);
+        ata.LoadTaskFile(0, c.sectorCount, 0, 0x4F, 0xC2, kDeviceChsBase, c.command);
         EXPECT_EQ(ata.IssueCommand(0, CAta::DataIn), c.expectOk);
         EXPECT_EQ(ports->Count("insd 1F0 x128"), c.expectBlocks);
         EXPECT_EQ(ata.errorKind, c.expectOk ? CAta::KindNone : CAta::KindDataOverrun);
@@ -157,7 +155,7 @@ TEST_F(AtaPioScriptedTest, RecoveredErrorCheckReadsTheErrorRegisterAfterEachBloc
         ports->OfferDataBlocks(0, 2);
         ports->Answer(CommandPort(0, kRegErrorFeatures), {c.errorValue});
         ata.checkRecoveredError = c.check;
-        ata.LoadTaskFile(0, 2, 0, 0, 0, kDeviceLba, kCmdReadSectors);
+        ata.LoadTaskFile(0, 2, 0, 0, 0, kDeviceLbaBase, wire::kOpReadSectors);
         EXPECT_EQ(ata.IssueCommand(0, CAta::DataIn), c.expectOk);
         EXPECT_EQ(ports->Count("insd 1F0 x128"), c.expectBlocks);
         if (!c.expectOk) {
@@ -180,7 +178,7 @@ TEST_F(AtaPioScriptedTest, WriteFailsOnErrInTheAlternateStatusAfterTheBlock) {
     ports->Answer(CommandPort(0, kRegStatusCommand),
                   {kReady, kReady | kStatusDrq, kReady | kStatusDrq, kReady});
     ports->Answer(CommandPort(0, kRegErrorFeatures), {kErrorIdnf});
-    ata.LoadTaskFile(0, 2, 0, 0, 0, kDeviceLba, kCmdWriteSectors);
+    ata.LoadTaskFile(0, 2, 0, 0, 0, kDeviceLbaBase, wire::kOpWriteSectors);
     EXPECT_FALSE(ata.IssueCommand(0, CAta::DataOut));
     EXPECT_EQ(ata.errorKind, CAta::KindDeviceError);
     EXPECT_STREQ(ata.errorText, "ID Not Found");
@@ -220,8 +218,8 @@ TEST_F(AtaPioScriptedTest, PhasesWithZeroLengthOrZeroBlockSizeEnd) {
         ata.multipleCount = c.multipleCount;
         ata.explicitCountMode = true;
         ata.explicitCount = c.explicitCount;
-        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLba,
-                         c.protocol == CAta::DataIn ? kCmdReadSectors : kCmdWriteSectors);
+        ata.LoadTaskFile(0, 1, 0, 0, 0, kDeviceLbaBase,
+                         c.protocol == CAta::DataIn ? wire::kOpReadSectors : wire::kOpWriteSectors);
         EXPECT_EQ(ata.IssueCommand(0, c.protocol), c.expectOk);
         EXPECT_EQ(ports->Count("insd 1F0 x128") + ports->Count("outsd 1F0 x128"),
                   c.expectBlocks);

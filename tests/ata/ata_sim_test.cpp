@@ -11,6 +11,7 @@
 #include "ata/ata_registers.h"
 #include "sim/ata_drive.h"
 #include "support/sim_fixture.h"
+#include "support/ata_wire.h"
 
 namespace {
 
@@ -19,15 +20,6 @@ using namespace ata;
 constexpr uint32_t kReadSize = 65536;
 constexpr uint32_t kWriteSize = 32768;
 constexpr uint32_t kSectors = 1000000;
-constexpr uint8_t kCmdReadSectors = 0x20;
-constexpr uint8_t kCmdWriteSectors = 0x30;
-constexpr uint8_t kCmdReadVerify = 0x40;
-constexpr uint8_t kCmdUnknown = 0x8A;  // no drive implements it
-constexpr uint8_t kSmartReadData = 0xD0;
-constexpr uint8_t kSmartReadThresholds = 0xD1;
-constexpr uint8_t kSmartReturnStatus = 0xDA;
-constexpr uint8_t kSmartKeyMid = 0x4F;
-constexpr uint8_t kSmartKeyHigh = 0xC2;
 constexpr uint8_t kBehindPhase = 0xEE;  // fills the read buffer where no data may land
 
 class AtaSimTest : public test::SimFixture {
@@ -65,7 +57,7 @@ protected:
         test::SimFixture::TearDown();
     }
     static uint8_t Lba(int position, uint32_t lba) {
-        return static_cast<uint8_t>(kDeviceLba | (position % 2 ? kDeviceSlave : 0) |
+        return static_cast<uint8_t>(kDeviceLbaBase | (position % 2 ? kDeviceSlave : 0) |
                                     ((lba >> 24) & 0x0F));
     }
     void LoadMedia(int position, uint8_t command, uint32_t lba, uint8_t count) {
@@ -83,7 +75,7 @@ protected:
         for (uint32_t i = 0; i < sectors * kSectorBytes; ++i) {
             ata.writeBuffer[i] = static_cast<uint8_t>(i * 13 + seed + i / kSectorBytes);
         }
-        LoadMedia(position, kCmdWriteSectors, lba, sectors);
+        LoadMedia(position, wire::kOpWriteSectors, lba, sectors);
         ASSERT_TRUE(ata.IssueCommand(position / 2, CAta::DataOut)) << ata.errorText;
     }
     std::vector<uint8_t> Read(uint32_t bytes) {
@@ -105,7 +97,7 @@ TEST_F(AtaSimTest, SixtyFourSectorsOutAndBackInOrderOnBothChannels) {
         WritePattern(position, 5000, 64, static_cast<uint8_t>(position));
         EXPECT_EQ(OnDisk(position, 5000, 64),
                   std::vector<uint8_t>(ata.writeBuffer, ata.writeBuffer + kWriteSize));
-        LoadMedia(position, kCmdReadSectors, 5000, 64);
+        LoadMedia(position, wire::kOpReadSectors, 5000, 64);
         ASSERT_TRUE(ata.IssueCommand(position / 2, CAta::DataIn)) << ata.errorText;
         EXPECT_EQ(Read(kWriteSize), OnDisk(position, 5000, 64));
         EXPECT_EQ(ata.readBuffer[kWriteSize], kBehindPhase);
@@ -124,23 +116,23 @@ TEST_F(AtaSimTest, OneSectorCommandsMoveExactly512Bytes) {
         const char* name;
         uint8_t features, sectorCount, lbaMid, lbaHigh, command;
     } const cases[] = {
-        {"IDENTIFY, count 1", 0, 1, 0, 0, kCmdIdentify},
-        {"IDENTIFY, count 0", 0, 0, 0, 0, kCmdIdentify},
-        {"SMART READ DATA, count DCh", kSmartReadData, 0xDC, kSmartKeyMid, kSmartKeyHigh,
-         kCmdSmart},
-        {"SMART READ THRESHOLDS, count 1", kSmartReadThresholds, 1, kSmartKeyMid, kSmartKeyHigh,
-         kCmdSmart},
+        {"IDENTIFY, count 1", 0, 1, 0, 0, wire::kOpIdentify},
+        {"IDENTIFY, count 0", 0, 0, 0, 0, wire::kOpIdentify},
+        {"SMART READ DATA, count DCh", wire::kSubSmartReadData, 0xDC, wire::kSmartKeyMid, wire::kSmartKeyHigh,
+         wire::kOpSmart},
+        {"SMART READ THRESHOLDS, count 1", wire::kSubSmartReadThresholds, 1, wire::kSmartKeyMid, wire::kSmartKeyHigh,
+         wire::kOpSmart},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ata.FreeBuffers();
         BootDrive(1);
         ata.LoadTaskFile(c.features, c.sectorCount, 1, c.lbaMid, c.lbaHigh,
-                         kDeviceChs | kDeviceSlave, c.command);
+                         kDeviceChsBase | kDeviceSlave, c.command);
         ASSERT_TRUE(ata.IssueCommand(0, CAta::DataIn)) << ata.errorText;
         EXPECT_NE(ata.readBuffer[0], kBehindPhase);
         EXPECT_EQ(ata.readBuffer[kSectorBytes], kBehindPhase);
-        if (c.command == kCmdIdentify) {
+        if (c.command == wire::kOpIdentify) {
             // Word 27 holds "ZO": 'Z' in its high byte.
             EXPECT_EQ(std::string(ata.readBuffer + 54, ata.readBuffer + 58), "OZVR");
         }
@@ -155,12 +147,12 @@ TEST_F(AtaSimTest, LongTransferCarriesTheCheckBytesBehindTheSector) {
         ata.writeBuffer[i] = static_cast<uint8_t>(i ^ 0x55);
     }
     std::copy(check, check + 4, ata.writeBuffer + kSectorBytes);
-    LoadMedia(0, kCmdWriteLong, 777, 1);
+    LoadMedia(0, wire::kOpWriteLong, 777, 1);
     ASSERT_TRUE(ata.IssueCommand(0, CAta::DataOut)) << ata.errorText;
     EXPECT_FALSE(ata.longTransfer);
     EXPECT_EQ(OnDisk(0, 777, 1), std::vector<uint8_t>(ata.writeBuffer, ata.writeBuffer + 512));
 
-    LoadMedia(0, kCmdReadLong, 777, 1);
+    LoadMedia(0, wire::kOpReadLong, 777, 1);
     ASSERT_TRUE(ata.IssueCommand(0, CAta::DataIn)) << ata.errorText;
     EXPECT_FALSE(ata.longTransfer);
     EXPECT_EQ(Read(kSectorBytes), OnDisk(0, 777, 1));
@@ -208,7 +200,7 @@ TEST_F(AtaSimTest, DataInPhasesEndingEarlyOrLateOrWithAnError) {
         std::fill(ata.readBuffer, ata.readBuffer + kReadSize, kBehindPhase);
         ata.explicitCountMode = c.explicitMode;
         ata.explicitCount = c.explicitCount;
-        LoadMedia(0, kCmdReadSectors, lba, 4);
+        LoadMedia(0, wire::kOpReadSectors, lba, 4);
         EXPECT_EQ(ata.IssueCommand(0, CAta::DataIn), c.expectOk);
         ata.explicitCountMode = false;
         EXPECT_EQ(ata.errorKind, c.expectKind);
@@ -228,19 +220,19 @@ TEST_F(AtaSimTest, DataInPhasesEndingEarlyOrLateOrWithAnError) {
 
 TEST_F(AtaSimTest, DeviceErrorsOfNonDataCommandsLeaveTheRegisters) {
     BootDrive(2, {}, {4242});
-    ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChs, kCmdUnknown);
+    ata.LoadTaskFile(0, 0, 0, 0, 0, kDeviceChsBase, wire::kOpUnknown);
     EXPECT_FALSE(ata.IssueCommand(1, CAta::NonData));
     EXPECT_EQ(ata.errorKind, CAta::KindDeviceError);
     EXPECT_STREQ(ata.errorText, "Aborted Command");
     EXPECT_EQ(ata.errorRegister, kErrorAbrt);
-    EXPECT_EQ(ata.TaskFile.command, kCmdUnknown) << "the image is left as it was";
+    EXPECT_EQ(ata.TaskFile.command, wire::kOpUnknown) << "the image is left as it was";
 
-    LoadMedia(2, kCmdReadVerify, 4200, 100);
+    LoadMedia(2, wire::kOpReadVerify, 4200, 100);
     EXPECT_FALSE(ata.IssueCommand(1, CAta::NonData));
     EXPECT_STREQ(ata.errorText, "Uncorrectable Error");
     EXPECT_EQ(ata.resultLbaLow | (ata.resultLbaMid << 8), 4242);
 
-    LoadMedia(2, kCmdReadVerify, 4300, 100);
+    LoadMedia(2, wire::kOpReadVerify, 4300, 100);
     EXPECT_TRUE(ata.IssueCommand(1, CAta::NonData));
     EXPECT_EQ(ata.errorKind, CAta::KindNone);
     EXPECT_EQ(ata.errorText[0], '\0');
@@ -248,10 +240,10 @@ TEST_F(AtaSimTest, DeviceErrorsOfNonDataCommandsLeaveTheRegisters) {
 
 TEST_F(AtaSimTest, SmartReturnStatusLeavesTheDrivesAnswerInTheResultFields) {
     BootDrive(0);
-    ata.LoadTaskFile(kSmartReturnStatus, 0, 0, kSmartKeyMid, kSmartKeyHigh, kDeviceChs, kCmdSmart);
+    ata.LoadTaskFile(wire::kSubSmartReturnStatus, 0, 0, wire::kSmartKeyMid, wire::kSmartKeyHigh, kDeviceChsBase, wire::kOpSmart);
     ASSERT_TRUE(ata.IssueCommand(0, CAta::NonData)) << ata.errorText;
-    EXPECT_EQ(ata.resultLbaMid, kSmartKeyMid);
-    EXPECT_EQ(ata.resultLbaHigh, kSmartKeyHigh);
+    EXPECT_EQ(ata.resultLbaMid, wire::kSmartKeyMid);
+    EXPECT_EQ(ata.resultLbaHigh, wire::kSmartKeyHigh);
 }
 
 // Time limits measured on the machine clock.  A limit is counted in whole
@@ -291,7 +283,7 @@ TEST_F(AtaSimTest, WaitsGiveUpJustOverTheLimitAndNotBefore) {
         ata.FreeBuffers();
         BootDrive(c.position, c.faults, {}, c.startTime);
         ata.timeoutSeconds = c.timeoutSeconds;
-        LoadMedia(c.position, kCmdReadVerify, 10, 1);
+        LoadMedia(c.position, wire::kOpReadVerify, 10, 1);
         const uint64_t start = machine().GetClock().Now();
         const uint32_t startTick = machine().GetClock().TickCount();
         EXPECT_FALSE(ata.IssueCommand(static_cast<uint8_t>(c.position / 2), CAta::NonData));
@@ -316,14 +308,14 @@ TEST_F(AtaSimTest, EmptyPositionsFailQuickly) {
         uint8_t device;
         uint8_t expectKind;
     } const cases[] = {
-        {"no drive on the channel: FFh reads as busy", 1, kDeviceChs,
+        {"no drive on the channel: FFh reads as busy", 1, kDeviceChsBase,
          CAta::KindBsyClearTimeout},
-        {"absent slave beside a master: never ready", 0, kDeviceChs | kDeviceSlave,
+        {"absent slave beside a master: never ready", 0, kDeviceChsBase | kDeviceSlave,
          CAta::KindDeviceNotReady},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ata.LoadTaskFile(0, 1, 1, 0, 0, c.device, kCmdIdentify);
+        ata.LoadTaskFile(0, 1, 1, 0, 0, c.device, wire::kOpIdentify);
         const uint64_t start = machine().GetClock().Now();
         EXPECT_FALSE(ata.IssueCommand(c.channel, CAta::DataIn));
         EXPECT_EQ(ata.errorKind, c.expectKind);
@@ -338,7 +330,7 @@ TEST_F(AtaSimTest, SoftResetThenReadyWaitBringsTheDriveBack) {
     EXPECT_EQ(ata.deviceControl, kControlNone);
     EXPECT_TRUE(ata.WaitReady(1));
     EXPECT_EQ(ata.errorKind, CAta::KindBsyClearTimeout);
-    ata.LoadTaskFile(0, 1, 1, 0, 0, kDeviceChs, kCmdIdentify);
+    ata.LoadTaskFile(0, 1, 1, 0, 0, kDeviceChsBase, wire::kOpIdentify);
     EXPECT_TRUE(ata.IssueCommand(1, CAta::DataIn)) << ata.errorText;
 }
 

@@ -4,17 +4,16 @@
 
 #include <algorithm>
 
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "diag/megabytes.h"
 #include "engine_fixture.h"
 #include "support/screen_picture.h"
+#include "support/ata_wire.h"
 
 namespace test {
 namespace {
 
-using diag::kCmdReadVerify;
 
-constexpr uint8_t kCmdSmart = 0xB0;
 constexpr int kBarRow = 18;
 
 class ComprehensiveTest : public EngineFixture {
@@ -28,7 +27,7 @@ protected:
         std::vector<uint32_t> thresholds;
         int painted = 0;
         machine->onCommand = [this, &thresholds, &painted](const SentCommand& c) {
-            if (c.command != kCmdReadVerify) return;
+            if (c.command != wire::kOpReadVerify) return;
             const std::string cells = PaintedCells(kBarRow);
             const int now = static_cast<int>(std::count(cells.begin(), cells.end(), '#'));
             for (; painted < now; ++painted) thresholds.push_back(diag::MegabytesOf(c.Lba()));
@@ -68,7 +67,7 @@ TEST_F(ComprehensiveTest, CellsEveryFourHundredMegabytesOfALargeDrive) {
     for (uint32_t mb = 400; mb <= 20000; mb += 400) expected.push_back(mb);
     EXPECT_EQ(thresholds, expected);
     EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
-    ExpectWholeDriveRead(Sent(kCmdReadVerify), total);
+    ExpectWholeDriveRead(Sent(wire::kOpReadVerify), total);
     EXPECT_TRUE(Marked(14));
     EXPECT_TRUE(Marked(15));
     EXPECT_EQ(Record().currentStep, 0);
@@ -84,7 +83,7 @@ TEST_F(ComprehensiveTest, DrivesBelowAThousandMegabytesFillTheBarOnce) {
         const Screen before = Screen::Current();
         EXPECT_TRUE(app->RunComprehensiveTest(position));
         EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
-        ExpectWholeDriveRead(Sent(kCmdReadVerify), total);
+        ExpectWholeDriveRead(Sent(wire::kOpReadVerify), total);
         // Nothing painted outside the bar's 50 cells.
         for (int row = 1; row <= 25; ++row) {
             for (int column = 1; column <= 80; ++column) {
@@ -115,11 +114,11 @@ TEST_F(ComprehensiveTest, ConfirmedAbortDuringTheScan) {
     app->clockTime[1] = {};
     EXPECT_TRUE(app->RunComprehensiveTest(position));
     EXPECT_EQ(app->abortRequested, 1);
-    EXPECT_LT(Sent(kCmdReadVerify).size(), 156250u);
-    EXPECT_GT(Sent(kCmdReadVerify).size(), 0u);
+    EXPECT_LT(Sent(wire::kOpReadVerify).size(), 156250u);
+    EXPECT_GT(Sent(wire::kOpReadVerify).size(), 0u);
     EXPECT_TRUE(Marked(14));
     EXPECT_EQ(Text(15, 15, 1), " ");
-    EXPECT_TRUE(Sent(kCmdSmart).empty());
+    EXPECT_TRUE(Sent(wire::kOpSmart).empty());
     EXPECT_EQ(app->clockTime[1].hours | app->clockTime[1].minutes | app->clockTime[1].seconds, 0);
 }
 
@@ -158,10 +157,10 @@ TEST_F(ComprehensiveTest, UnreadableSectorsAreLoggedAndTheScanResumesBehindThem)
         EXPECT_EQ(Record().currentStep, 7);
         for (size_t i = 0; i < bad.size(); ++i) {
             const uint8_t* reg = Record().regLog[i];
-            EXPECT_EQ(diag::LbaFromRegisters(reg[3], reg[4], reg[5], reg[6]), bad[i]);
+            EXPECT_EQ(LbaFromRegisters(reg[3], reg[4], reg[5], reg[6]), bad[i]);
             EXPECT_EQ(Record().cmdLog[i][0], 7);
         }
-        ExpectScanAround(Sent(kCmdReadVerify), total, bad);
+        ExpectScanAround(Sent(wire::kOpReadVerify), total, bad);
         EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
         TearDown();
     }
@@ -188,12 +187,12 @@ TEST_F(ComprehensiveTest, TheTenthLoggedBlockOfTheRunEndsTheTest) {
     EXPECT_EQ(Record().logCount, 10);
     EXPECT_EQ(Record().badBlockCount, 6);
     const uint8_t* tenth = Record().regLog[9];
-    EXPECT_EQ(diag::LbaFromRegisters(tenth[3], tenth[4], tenth[5], tenth[6]), 600000u);
-    const SentCommand last = Sent(kCmdReadVerify).back();
+    EXPECT_EQ(LbaFromRegisters(tenth[3], tenth[4], tenth[5], tenth[6]), 600000u);
+    const SentCommand last = Sent(wire::kOpReadVerify).back();
     EXPECT_TRUE(last.Lba() <= 600000 && 600000 < last.Lba() + last.Count())
         << "the scan stops at the tenth";
     EXPECT_EQ(Attr(18, 14), 0xAF) << "the scan's line keeps blinking";
-    EXPECT_TRUE(Sent(kCmdSmart).empty());
+    EXPECT_TRUE(Sent(wire::kOpSmart).empty());
 }
 
 TEST_F(ComprehensiveTest, HardwareErrorEndsTheScan) {

@@ -5,22 +5,17 @@
 #include <algorithm>
 #include <functional>
 
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "diag/megabytes.h"
 #include "diag/random_lba.h"
 #include "engine_fixture.h"
 #include "support/screen_picture.h"
+#include "support/ata_wire.h"
 
 namespace test {
 namespace {
 
-using diag::kCmdReadSectors;
-using diag::kCmdReadVerify;
-using diag::kCmdSeek;
 
-constexpr uint8_t kCmdSmart = 0xB0;
-constexpr uint8_t kCmdReadSense = 0xFB;
-constexpr uint8_t kCmdWriteBuffer = 0xE8;
 constexpr uint32_t kOuterArea = 307200;
 constexpr uint32_t kInnerArea = 102400;
 constexpr int kBarRow = 19;
@@ -37,7 +32,7 @@ protected:
     // READ VERIFY commands inside [first, end).
     std::vector<SentCommand> Verifies(uint32_t first, uint32_t end) const {
         std::vector<SentCommand> found;
-        for (const SentCommand& c : Sent(kCmdReadVerify)) {
+        for (const SentCommand& c : Sent(wire::kOpReadVerify)) {
             if (c.Lba() >= first && c.Lba() < end) found.push_back(c);
         }
         return found;
@@ -82,14 +77,14 @@ TEST_F(QuickTest, HealthyDrivePassesWithTenCellsPerStep) {
     bool postSmart = false;
     machine->onCommand = [&](const SentCommand& c) {
         auto snap = [&](const char* stage) { bars.push_back({stage, PaintedCells(kBarRow)}); };
-        if (c.command == kCmdReadVerify && c.Lba() == 0) snap("outer scan");
-        if (c.command == kCmdReadVerify && c.Lba() == total - kInnerArea) snap("inner scan");
-        if (c.command == kCmdSeek && Sent(kCmdSeek).size() == 1) snap("seek half");
-        if (c.command == kCmdReadSectors && !readHalf) {
+        if (c.command == wire::kOpReadVerify && c.Lba() == 0) snap("outer scan");
+        if (c.command == wire::kOpReadVerify && c.Lba() == total - kInnerArea) snap("inner scan");
+        if (c.command == wire::kOpSeek && Sent(wire::kOpSeek).size() == 1) snap("seek half");
+        if (c.command == wire::kOpReadSectors && !readHalf) {
             readHalf = true;
             snap("read half");
         }
-        if (c.command == kCmdSmart && readHalf && !postSmart) {
+        if (c.command == wire::kOpSmart && readHalf && !postSmart) {
             postSmart = true;
             snap("post-SMART");
         }
@@ -113,9 +108,9 @@ TEST_F(QuickTest, HealthyDrivePassesWithTenCellsPerStep) {
     EXPECT_EQ(Verifies(0, kOuterArea).size(), 1200u);
     ExpectContiguous(Verifies(total - kInnerArea, total), total - kInnerArea, total, {}, total);
     EXPECT_EQ(Verifies(total - kInnerArea, total).size(), 400u);
-    EXPECT_EQ(Sent(kCmdSeek).size(), 1000u);
-    EXPECT_EQ(Sent(kCmdReadSectors).size(), 1000u);
-    EXPECT_EQ(Sent(kCmdWriteBuffer).size(), 15u);
+    EXPECT_EQ(Sent(wire::kOpSeek).size(), 1000u);
+    EXPECT_EQ(Sent(wire::kOpReadSectors).size(), 1000u);
+    EXPECT_EQ(Sent(wire::kOpWriteBuffer).size(), 15u);
 }
 
 // The outer scan has its own start reading; the test's start time is put back
@@ -257,7 +252,7 @@ TEST_F(QuickTest, VerdictsAfterAnUnreadableSectorLogNothingMore) {
         // the test gets that far.
         ASSERT_EQ(Record().logCount, c.logCount);
         for (int i = 0; i < c.logCount; ++i) {
-            EXPECT_EQ(Record().cmdLog[i][7], kCmdReadVerify) << "entry " << i;
+            EXPECT_EQ(Record().cmdLog[i][7], wire::kOpReadVerify) << "entry " << i;
         }
         TearDown();
     }
@@ -272,8 +267,8 @@ TEST_F(QuickTest, FailedSeekIsNotCaptured) {
     EXPECT_FALSE(app->RunQuickTest(position));
     EXPECT_EQ(app->errorClass, 3);
     EXPECT_EQ(Record().currentStep, 5);
-    EXPECT_EQ(Sent(kCmdSeek).size(), 1u);
-    EXPECT_TRUE(Sent(kCmdReadSense).empty());
+    EXPECT_EQ(Sent(wire::kOpSeek).size(), 1u);
+    EXPECT_TRUE(Sent(wire::kOpReadSense).empty());
     EXPECT_EQ(Record().badBlockCount, 0);
 }
 
@@ -350,13 +345,13 @@ TEST_F(QuickTest, SmallDrivesAreScannedUpToTheirLastSector) {
         EXPECT_TRUE(app->RunQuickTest(position));
         const uint32_t innerStart = total > kInnerArea ? total - kInnerArea : 0;
         std::vector<SentCommand> outer, inner;
-        for (const SentCommand& v : Sent(kCmdReadVerify)) {
+        for (const SentCommand& v : Sent(wire::kOpReadVerify)) {
             const bool outerDone = !outer.empty() && outer.back().Lba() + outer.back().Count() == total;
             (outerDone ? inner : outer).push_back(v);
         }
         ExpectContiguous(outer, 0, total, {}, total);
         ExpectContiguous(inner, innerStart, total, {}, total);
-        for (const SentCommand& r : Sent(kCmdReadSectors)) ASSERT_LE(r.Lba() + 64, total);
+        for (const SentCommand& r : Sent(wire::kOpReadSectors)) ASSERT_LE(r.Lba() + 64, total);
         EXPECT_EQ(Record().logCount, 0);
         TearDown();
     }
@@ -403,18 +398,18 @@ TEST_F(QuickTest, UnreadableSectorsAreLoggedAndSkipped) {
         EXPECT_EQ(Record().currentStep, c.logged.back().step) << "the step that logged the last one";
         for (size_t i = 0; i < c.logged.size(); ++i) {
             const uint8_t* reg = Record().regLog[i];
-            const uint32_t lba = diag::LbaFromRegisters(reg[3], reg[4], reg[5], reg[6]);
+            const uint32_t lba = LbaFromRegisters(reg[3], reg[4], reg[5], reg[6]);
             EXPECT_EQ(lba, c.logged[i].lba);
             EXPECT_EQ(Record().cmdLog[i][0], c.logged[i].step);
             EXPECT_EQ(Record().regLog[i][0], c.logged[i].step);
             EXPECT_EQ(Record().cmdLog[i][7],
-                      c.logged[i].step == 5 ? kCmdReadSectors : kCmdReadVerify);
+                      c.logged[i].step == 5 ? wire::kOpReadSectors : wire::kOpReadVerify);
         }
         const uint32_t outerEnd = std::min(c.total, kOuterArea);
         const uint32_t innerStart = c.total > kInnerArea ? c.total - kInnerArea : 0;
         std::vector<SentCommand> outer, inner;
         bool innerStarted = false;
-        for (const SentCommand& v : Sent(kCmdReadVerify)) {
+        for (const SentCommand& v : Sent(wire::kOpReadVerify)) {
             if (!innerStarted && v.Lba() == innerStart && !outer.empty() &&
                 outer.back().Lba() + outer.back().Count() >= outerEnd) {
                 innerStarted = true;
@@ -464,8 +459,8 @@ TEST_F(QuickTest, UnreadableSectorUnderARandomReadIsLogged) {
         EXPECT_EQ(Record().logCount, 1);
         EXPECT_EQ(Record().currentStep, 5);
         EXPECT_EQ(Record().cmdLog[0][0], 5);
-        EXPECT_EQ(Record().cmdLog[0][7], kCmdReadSectors);
-        EXPECT_EQ(Sent(kCmdReadSectors).size(), 1000u);
+        EXPECT_EQ(Record().cmdLog[0][7], wire::kOpReadSectors);
+        EXPECT_EQ(Sent(wire::kOpReadSectors).size(), 1000u);
         EXPECT_EQ(PaintedCells(kBarRow, 15, 54), std::string(40, '#'));
         EXPECT_EQ(PaintedCells(kBarRow, 55, 65), c.readHalf + ".");
         EXPECT_TRUE(Marked(5));
@@ -481,14 +476,14 @@ TEST_F(QuickTest, RandomLbasOfTheFirstRunAndTheNext) {
     Start(HealthyDrive(total));
     ASSERT_TRUE(app->RunQuickTest(position));
 
-    const auto seeks = Sent(kCmdSeek);
+    const auto seeks = Sent(wire::kOpSeek);
     ASSERT_EQ(seeks.size(), 1000u);
     EXPECT_EQ(seeks[0].Lba(), 7805670u);
     EXPECT_EQ(seeks[1].Lba(), 36538573u);
     EXPECT_EQ(seeks[2].Lba(), 26191780u);
     uint32_t state = 1;
     for (const SentCommand& c : seeks) ASSERT_EQ(c.Lba(), diag::RandomLba(&state, total));
-    for (const SentCommand& c : Sent(kCmdReadSectors)) {
+    for (const SentCommand& c : Sent(wire::kOpReadSectors)) {
         ASSERT_EQ(c.Lba(), diag::RandomLba(&state, total));
         ASSERT_EQ(c.Count(), 64u);
         ASSERT_LE(c.Lba(), total - 64);
@@ -496,7 +491,7 @@ TEST_F(QuickTest, RandomLbasOfTheFirstRunAndTheNext) {
 
     PrepareNextQuickTest();
     ASSERT_TRUE(app->RunQuickTest(position));
-    EXPECT_EQ(Sent(kCmdSeek).front().Lba(), diag::RandomLba(&state, total));
+    EXPECT_EQ(Sent(wire::kOpSeek).front().Lba(), diag::RandomLba(&state, total));
 }
 
 struct AbortCase {
@@ -537,9 +532,9 @@ TEST_F(QuickTest, ConfirmedAbortEndsTheTest) {
                 << "no end time";
         }
         EXPECT_EQ(app->compMinutes != 0, c.estimated);
-        EXPECT_LE(Sent(kCmdReadVerify).size(), c.maxVerifies);
-        EXPECT_LE(Sent(kCmdSeek).size(), c.maxSeeks);
-        EXPECT_LE(Sent(kCmdReadSectors).size(), c.maxReads);
+        EXPECT_LE(Sent(wire::kOpReadVerify).size(), c.maxVerifies);
+        EXPECT_LE(Sent(wire::kOpSeek).size(), c.maxSeeks);
+        EXPECT_LE(Sent(wire::kOpReadSectors).size(), c.maxReads);
         for (int step = 1; step <= c.stepsMarked; ++step) EXPECT_TRUE(Marked(step)) << step;
         for (int step = c.stepsMarked + 1; step <= 6; ++step) EXPECT_TRUE(Untouched(step)) << step;
         TearDown();
@@ -580,7 +575,7 @@ TEST_F(QuickTest, InteractiveBranchPreparesTheDriveBeforeTesting) {
     ASSERT_FALSE(machine->firstWrites.empty());
     EXPECT_EQ(machine->firstWrites[0], (std::pair<uint16_t, uint8_t>{0x176, 0x10}));
     ASSERT_FALSE(machine->commands.empty());
-    EXPECT_EQ(machine->commands[0].command, 0xEC) << "identified before the test";
+    EXPECT_EQ(machine->commands[0].command, wire::kOpIdentify) << "identified before the test";
     EXPECT_EQ(Record().tested, 1);
     EXPECT_EQ(Record().quickStart[0], 0);
     EXPECT_EQ(Record().compElapsed[2], 0);

@@ -3,20 +3,20 @@
 // the progress segments, and what a failure leaves behind.
 #include <gtest/gtest.h>
 
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "engine_fixture.h"
 #include "support/screen_picture.h"
+#include "support/ata_wire.h"
 
 namespace test {
 namespace {
 
-constexpr uint8_t kCmdSetFeatures = 0xEF;
 constexpr int kBarRow = 14;
 
 // One command as "opcode@lba" for writes and reads, "EF:features" for SET FEATURES.
 std::string Describe(const SentCommand& c) {
     char text[32];
-    if (c.command == kCmdSetFeatures) {
+    if (c.command == wire::kOpSetFeatures) {
         std::snprintf(text, sizeof text, "EF:%02X", c.features);
     } else {
         std::snprintf(text, sizeof text, "%02X@%u", c.command, c.Lba());
@@ -35,7 +35,7 @@ protected:
         reg[3] = static_cast<uint8_t>(lba);
         reg[4] = static_cast<uint8_t>(lba >> 8);
         reg[5] = static_cast<uint8_t>(lba >> 16);
-        reg[6] = diag::DeviceForLba(position, lba);
+        reg[6] = DeviceForLba(position, lba);
         ++r.logCount;
         ++r.badBlockCount;
     }
@@ -75,7 +75,7 @@ TEST_F(Restore, EveryLoggedBlockIsRewrittenVerifiedAndMarked) {
         for (uint32_t lba : c.blocks) LogBlock(lba);
         std::vector<std::string> painted;
         machine->onCommand = [&](const SentCommand& sent) {
-            if (sent.command == diag::kCmdWriteSectors) painted.push_back(Segments());
+            if (sent.command == wire::kOpWriteSectors) painted.push_back(Segments());
         };
 
         EXPECT_TRUE(app->RestoreBadBlocks(position));

@@ -1,6 +1,7 @@
 // Classification of a failed media command: the sense offsets of each
 // family, the order of the checks, and the capture of bad blocks.
 #include "drive_fixture.h"
+#include "support/ata_wire.h"
 
 namespace {
 
@@ -9,8 +10,6 @@ using test::IssuedCommand;
 using test::Reply;
 using test::Sectors;
 
-constexpr uint8_t kReadVerify = 0x40;
-constexpr uint8_t kSense = 0xFB;
 
 class Classify : public DriveFixture {
 protected:
@@ -18,7 +17,7 @@ protected:
     // with `sense` (or aborts it when `senseFails`).
     void FailReadVerify(int position, Reply::Outcome outcome) {
         machine.onCommand = [this, outcome](const IssuedCommand& c) {
-            if (c.command == kSense) return senseFails ? Reply::Fail(0x04) : Reply::Data(sense);
+            if (c.command == wire::kOpReadSense) return senseFails ? Reply::Fail(0x04) : Reply::Data(sense);
             Reply r;
             r.outcome = outcome;
             r.error = 0x40;
@@ -26,7 +25,7 @@ protected:
             return r;
         };
         const uint8_t device = static_cast<uint8_t>(0xE0 | (position % 2 ? 0x10 : 0));
-        app->LoadTaskFile(0x00, 0x08, 0x50, 0x34, 0x12, device, kReadVerify);
+        app->LoadTaskFile(0x00, 0x08, 0x50, 0x34, 0x12, device, wire::kOpReadVerify);
         ASSERT_FALSE(app->IssueCommand(static_cast<uint8_t>(position / 2), CAta::NonData));
         if (outcome == Reply::Outcome::Busy) machine.ClearBusy(position / 2);
     }
@@ -65,7 +64,7 @@ TEST_P(ClassifyCases, DecidesByTheFamilysSenseOffsets) {
     EXPECT_EQ(record.logCount, c.logCountBefore + (c.logged ? 1 : 0));
     EXPECT_EQ(record.badBlockCount, 1 + (c.logged ? 1 : 0));
     // The sense read is sent to the failing position without a guard.
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{kReadVerify, kSense}));
+    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpReadVerify, wire::kOpReadSense}));
     EXPECT_EQ(machine.commands[1].device, 0xB0);
 }
 
@@ -116,22 +115,21 @@ TEST_F(Classify, CapturesTheCommandAsIssuedAndTheRegistersOfTheFailure) {
 // failed: a sense that still reports an unreadable sector is an earlier
 // command's, and the command just sent is not a bad block.
 TEST_F(Classify, AfterAVerdictAnUnreadableSectorSenseLogsNothing) {
-    constexpr uint8_t kSmart = 0xB0;
     app->familyCode = 3155;
     sense[2] = 0x03;
     sense[13] = 0x11;
     records[0].currentStep = 6;
     machine.onCommand = [this](const IssuedCommand& c) {
-        return c.command == kSense ? Reply::Data(sense) : Reply::Ok();
+        return c.command == wire::kOpReadSense ? Reply::Data(sense) : Reply::Ok();
     };
-    app->LoadTaskFile(0xDA, 0x00, 0x00, 0x4F, 0xC2, 0xA0, kSmart);
+    app->LoadTaskFile(0xDA, 0x00, 0x00, 0x4F, 0xC2, 0xA0, wire::kOpSmart);
     ASSERT_TRUE(app->IssueCommand(0, CAta::NonData));
 
     EXPECT_FALSE(app->ClassifyDeviceError(0, CDrvInfo::VerdictOnly));
     EXPECT_EQ(app->errorClass, 7);
     EXPECT_EQ(records[0].logCount, 0);
     EXPECT_EQ(records[0].badBlockCount, 0);
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{kSmart, kSense}));
+    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpSmart, wire::kOpReadSense}));
 }
 
 TEST_F(Classify, AbortedSenseReadIsItselfTheClassification) {
@@ -150,7 +148,7 @@ TEST_F(Classify, SenseReadMovesOneSectorAlthoughItsCountIsZero) {
     app->explicitCount = 7;
     ASSERT_TRUE(app->ReadSenseData(2));
     const IssuedCommand& c = machine.commands.at(0);
-    EXPECT_EQ(c.command, kSense);
+    EXPECT_EQ(c.command, wire::kOpReadSense);
     EXPECT_EQ(c.channel, 1);
     EXPECT_EQ(c.device, 0xA0);
     EXPECT_EQ(c.features | c.sectorCount | c.lbaLow | c.lbaMid | c.lbaHigh, 0);

@@ -1,6 +1,7 @@
 // The drive's error lists: guard, page by family, entry layout by family,
 // and counts the pages read cannot hold.
 #include "drive_fixture.h"
+#include "support/ata_wire.h"
 
 namespace {
 
@@ -8,8 +9,6 @@ using test::DriveFixture;
 using test::IssuedCommand;
 using test::Reply;
 
-constexpr uint8_t kGuard = 0xC1;
-constexpr uint8_t kPages = 0xC2;
 
 class ErrorList : public DriveFixture {
 protected:
@@ -24,7 +23,7 @@ protected:
     }
     void DriveAnswers(uint8_t count) {
         machine.onCommand = [count](const IssuedCommand& c) {
-            return c.command == kPages ? Reply::Data(Page(count)) : Reply::Ok();
+            return c.command == wire::kOpReadPages ? Reply::Data(Page(count)) : Reply::Ok();
         };
     }
     // The triple expected for an entry starting at `offset`.
@@ -46,7 +45,7 @@ TEST_F(ErrorList, Family3160EntriesEvery128BytesFromOffset256) {
     EXPECT_EQ(Entry(2), At(512, 2, 13, 14));
     EXPECT_EQ(Entry(3), (std::array<uint8_t, 3>{0, 0, 0}));
 
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{kGuard, kPages}));
+    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpGuard, wire::kOpReadPages}));
     const IssuedCommand& guard = machine.commands[0];
     EXPECT_EQ(std::vector<uint8_t>({guard.features, guard.sectorCount, guard.lbaLow, guard.lbaMid,
                                     guard.lbaHigh}),
@@ -131,7 +130,7 @@ TEST_F(ErrorList, OtherSelectorUnpacksNothingAfterTheGuard) {
     DriveAnswers(5);
     app->errorListCount = 9;
     EXPECT_EQ(app->ReadErrorList(0, 3160, 0x40, app->errorList), 0);
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{kGuard}));
+    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpGuard}));
     EXPECT_EQ(app->errorListCount, 9);
 }
 
@@ -145,9 +144,9 @@ struct FailureCase {
 
 TEST_F(ErrorList, FailuresKeepTheListAndItsCount) {
     const FailureCase cases[] = {
-        {"guard refused", kGuard, 0x31, 30, 1},
-        {"list page aborted", kPages, 0x31, 36, 2},
-        {"second list aborted", kPages, 0x32, 37, 2},
+        {"guard refused", wire::kOpGuard, 0x31, 30, 1},
+        {"list page aborted", wire::kOpReadPages, 0x31, 36, 2},
+        {"second list aborted", wire::kOpReadPages, 0x32, 37, 2},
     };
     for (const FailureCase& c : cases) {
         machine.commands.clear();

@@ -6,6 +6,7 @@
 
 #include "drive/model_table.h"
 #include "drive_fixture.h"
+#include "support/ata_wire.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(Identify, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
         const IssuedCommand& c = machine.commands[0];
         EXPECT_EQ(c.channel, position / 2);
         EXPECT_EQ(c.device, expectedDevice[position]);
-        EXPECT_EQ(c.command, 0xEC);
+        EXPECT_EQ(c.command, wire::kOpIdentify);
         EXPECT_EQ(c.features, 0x00);
         EXPECT_EQ(c.sectorCount, 0x01);
         EXPECT_EQ(c.lbaLow, 0x01);

@@ -5,6 +5,7 @@
 
 #include "drive/log_record.h"
 #include "drive_fixture.h"
+#include "support/ata_wire.h"
 
 namespace {
 
@@ -13,12 +14,6 @@ using test::IssuedCommand;
 using test::Reply;
 using test::Sectors;
 
-constexpr uint8_t kGuard = 0xC1;
-constexpr uint8_t kWriteLog = 0x64;
-constexpr uint8_t kReadPages = 0xC2;
-constexpr uint8_t kSense = 0xFB;
-constexpr uint8_t kWriteCompact = 0xFD;
-constexpr uint8_t kReadCompact = 0xFC;
 
 const char kModel[] = "ZORVALE KWN4080EG                       ";  // 40 characters
 const char kSerial[] = "SN25170000000000A3B7";                      // 20
@@ -107,9 +102,9 @@ protected:
     void ExtendedDrive(int corrupt = -1, uint8_t failing = 0) {
         machine.onCommand = [this, corrupt, failing](const IssuedCommand& c) {
             if (c.command == failing) return Reply::Fail(0x04);
-            if (c.command == kWriteLog) return Reply::Accept(1024);
-            if (c.command == kReadPages) {
-                std::vector<uint8_t> area = Sent(kWriteLog).at(0).dataOut;
+            if (c.command == wire::kOpWriteLogArea) return Reply::Accept(1024);
+            if (c.command == wire::kOpReadPages) {
+                std::vector<uint8_t> area = Sent(wire::kOpWriteLogArea).at(0).dataOut;
                 if (corrupt >= 0) area.at(corrupt) ^= 0x01;
                 return Reply::Data(area);
             }
@@ -121,9 +116,9 @@ protected:
     void CompactDrive(std::vector<uint8_t> sense, uint8_t failing = 0) {
         machine.onCommand = [sense, failing](const IssuedCommand& c) {
             if (c.command == failing) return Reply::Fail(0x04);
-            if (c.command == kSense) return Reply::Data(sense);
-            if (c.command == kWriteCompact) return Reply::Accept(512);
-            if (c.command == kReadCompact) return Reply::Data(Sectors(1, {}));
+            if (c.command == wire::kOpReadSense) return Reply::Data(sense);
+            if (c.command == wire::kOpWriteCompactLog) return Reply::Accept(512);
+            if (c.command == wire::kOpReadCompactLog) return Reply::Data(Sectors(1, {}));
             return Reply::Ok();
         };
     }
@@ -135,7 +130,7 @@ TEST_F(ResultLog, ExtendedRecordOfA2517DriveWithTwoLoggedBlocks) {
     ExtendedDrive();
     ASSERT_TRUE(app->SaveResultLog(0));
 
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{kGuard, kWriteLog, kReadPages}));
+    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpGuard, wire::kOpWriteLogArea, wire::kOpReadPages}));
     const IssuedCommand& write = machine.commands[1];
     EXPECT_EQ(write.features, 0xA0);
     EXPECT_EQ(write.sectorCount, 0x01);
@@ -168,9 +163,9 @@ TEST_F(ResultLog, ExtendedStopsAtTheFirstFailedCommand) {
     struct Case {
         uint8_t failing;
         std::vector<uint8_t> sent;
-    } cases[] = {{kGuard, {kGuard}},
-                 {kWriteLog, {kGuard, kWriteLog}},
-                 {kReadPages, {kGuard, kWriteLog, kReadPages}}};
+    } cases[] = {{wire::kOpGuard, {wire::kOpGuard}},
+                 {wire::kOpWriteLogArea, {wire::kOpGuard, wire::kOpWriteLogArea}},
+                 {wire::kOpReadPages, {wire::kOpGuard, wire::kOpWriteLogArea, wire::kOpReadPages}}};
     app->familyCode = 3171;
     FillRecord(0);
     for (const Case& c : cases) {
@@ -189,7 +184,7 @@ TEST_F(ResultLog, CompactRecordOfA3150Drive) {
     ASSERT_TRUE(app->SaveResultLog(0));
 
     EXPECT_EQ(machine.Opcodes(),
-              (std::vector<uint8_t>{kSense, kGuard, kWriteCompact, kReadCompact}));
+              (std::vector<uint8_t>{wire::kOpReadSense, wire::kOpGuard, wire::kOpWriteCompactLog, wire::kOpReadCompactLog}));
     for (int i : {2, 3}) {
         const IssuedCommand& c = machine.commands[i];
         EXPECT_EQ(c.features, 0x00);
@@ -228,8 +223,8 @@ TEST_P(CompactLocation, RegistersOfTheWriteAndTheReadBack) {
     ASSERT_TRUE(app->SaveResultLog(c.position));
     const IssuedCommand& write = machine.commands.at(2);
     const IssuedCommand& read = machine.commands.at(3);
-    ASSERT_EQ(write.command, kWriteCompact);
-    ASSERT_EQ(read.command, kReadCompact);
+    ASSERT_EQ(write.command, wire::kOpWriteCompactLog);
+    ASSERT_EQ(read.command, wire::kOpReadCompactLog);
     for (const IssuedCommand* sent : {&write, &read}) {
         EXPECT_EQ(sent->channel, c.position / 2);
         EXPECT_EQ(sent->sectorCount, c.sectorCount);
@@ -263,10 +258,10 @@ TEST_F(ResultLog, CompactStopsAtTheFirstFailedCommand) {
     struct Case {
         uint8_t failing;
         std::vector<uint8_t> sent;
-    } cases[] = {{kSense, {kSense}},
-                 {kGuard, {kSense, kGuard}},
-                 {kWriteCompact, {kSense, kGuard, kWriteCompact}},
-                 {kReadCompact, {kSense, kGuard, kWriteCompact, kReadCompact}}};
+    } cases[] = {{wire::kOpReadSense, {wire::kOpReadSense}},
+                 {wire::kOpGuard, {wire::kOpReadSense, wire::kOpGuard}},
+                 {wire::kOpWriteCompactLog, {wire::kOpReadSense, wire::kOpGuard, wire::kOpWriteCompactLog}},
+                 {wire::kOpReadCompactLog, {wire::kOpReadSense, wire::kOpGuard, wire::kOpWriteCompactLog, wire::kOpReadCompactLog}}};
     app->familyCode = 3160;
     FillRecord(0);
     for (const Case& c : cases) {
@@ -287,14 +282,14 @@ TEST_F(ResultLog, FormChosenByFamily) {
         app->familyCode = f;
         ExtendedDrive();
         EXPECT_TRUE(app->SaveResultLog(0)) << f;
-        EXPECT_EQ(machine.commands.at(0).command, kGuard) << f;
+        EXPECT_EQ(machine.commands.at(0).command, wire::kOpGuard) << f;
     }
     for (FamilyCode f : compact) {
         machine.commands.clear();
         app->familyCode = f;
         CompactDrive(Sectors(1, {}));
         EXPECT_TRUE(app->SaveResultLog(0)) << f;
-        EXPECT_EQ(machine.commands.at(0).command, kSense) << f;
+        EXPECT_EQ(machine.commands.at(0).command, wire::kOpReadSense) << f;
     }
 }
 

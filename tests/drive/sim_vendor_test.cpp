@@ -11,10 +11,10 @@
 #include "app/talq.h"
 #include "drive/log_record.h"
 #include "sim_app_fixture.h"
+#include "support/ata_wire.h"
 
 namespace {
 
-constexpr uint8_t kReadVerify = 0x40;
 
 class SimVendor : public test::SimAppFixture {
 protected:
@@ -43,7 +43,7 @@ protected:
     bool ReadVerify(int position, uint32_t lba, uint8_t count) {
         const uint8_t device = static_cast<uint8_t>(0xE0 | (position % 2 ? 0x10 : 0) | (lba >> 24));
         app->LoadTaskFile(0x00, count, static_cast<uint8_t>(lba), static_cast<uint8_t>(lba >> 8),
-                          static_cast<uint8_t>(lba >> 16), device, kReadVerify);
+                          static_cast<uint8_t>(lba >> 16), device, wire::kOpReadVerify);
         return app->IssueCommand(static_cast<uint8_t>(position / 2), CAta::NonData);
     }
     sim::VendorLogArea& LogArea(int position) {
@@ -84,7 +84,7 @@ TEST_F(SimVendor, BadSectorIsLoggedWithTheLbaTheDriveReports) {
         EXPECT_EQ(records[3].logCount, 1) << f.family;
         EXPECT_EQ(records[3].badBlockCount, 1) << f.family;
         EXPECT_EQ(LoggedLba(3, 0), 0x0123456u) << f.family;
-        EXPECT_EQ(records[3].cmdLog[0][7], kReadVerify) << f.family;
+        EXPECT_EQ(records[3].cmdLog[0][7], wire::kOpReadVerify) << f.family;
         EXPECT_EQ(records[3].regLog[0][0], 3) << f.family;
         ExpectNoProtocolViolations();
         app.reset();

@@ -1,6 +1,7 @@
 // SMART: the register values of each subcommand, the tables read from the
 // data and threshold sectors, the result codes and the failure rule.
 #include "drive_fixture.h"
+#include "support/ata_wire.h"
 
 namespace {
 
@@ -11,7 +12,6 @@ using test::Sectors;
 
 class Smart : public DriveFixture {};
 
-constexpr uint8_t kSmart = 0xB0;
 
 struct SubcommandCase {
     uint8_t subcommand;
@@ -35,7 +35,7 @@ TEST_F(Smart, SmartCommandRegistersPerSubcommand) {
         ASSERT_TRUE(app->SmartCommand(1, c.protocol, c.subcommand)) << std::hex << +c.subcommand;
         ASSERT_EQ(machine.commands.size(), 1u);
         const IssuedCommand& sent = machine.commands[0];
-        EXPECT_EQ(sent.command, kSmart);
+        EXPECT_EQ(sent.command, wire::kOpSmart);
         EXPECT_EQ(sent.features, c.subcommand);
         EXPECT_EQ(sent.sectorCount, c.sectorCount) << std::hex << +c.subcommand;
         EXPECT_EQ(sent.lbaLow, c.lbaLow) << std::hex << +c.subcommand;
@@ -70,7 +70,7 @@ Reply SmartDrive(const IssuedCommand& c) {
 TEST_F(Smart, ReadSmartTablesFillsBothTablesByIndex) {
     machine.onCommand = SmartDrive;
     ASSERT_EQ(app->ReadSmartTables(2), CSmart::kSmartOk);
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{kSmart, kSmart, kSmart}));
+    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpSmart, wire::kOpSmart, wire::kOpSmart}));
     EXPECT_EQ(machine.commands[0].features, 0xD8);
     EXPECT_EQ(machine.commands[1].features, 0xD0);
     EXPECT_EQ(machine.commands[2].features, 0xD1);

@@ -4,6 +4,7 @@
 #include "platform/console.h"
 #include "sim/ata_registers.h"
 #include "support/key_input.h"
+#include "support/ata_wire.h"
 
 namespace flow_test {
 
@@ -20,7 +21,7 @@ void FlowMachine::OutByte(uint16_t port, uint8_t value) {
     if (commandBlock && offset == sim::ata::kRegDevice) {
         selectedDevice_[channel] = (value & sim::ata::kDeviceSlave) ? 1 : 0;
     }
-    if (commandBlock && offset == sim::ata::kRegCommand && value == sim::ata::kCmdIdentify) {
+    if (commandBlock && offset == sim::ata::kRegCommand && value == wire::kOpIdentify) {
         const int position = channel * 2 + selectedDevice_[channel];
         identifies.push_back({position, test::Screen::Of(TextMemory())});
         if (onIdentify) onIdentify(position);

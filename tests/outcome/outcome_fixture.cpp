@@ -6,6 +6,7 @@
 #include "sim/ata_drive.h"
 #include "sim/ata_registers.h"
 #include "ui/colors.h"
+#include "support/ata_wire.h"
 
 namespace outcome_test {
 
@@ -25,8 +26,6 @@ constexpr size_t kCompactMap = 75;
 
 // The vendor commands that store a result record; an opcode no drive
 // implements is aborted, as a drive that refuses the record would.
-constexpr uint8_t kWriteCompactRecord = 0xFD;
-constexpr uint8_t kWriteExtendedRecord = 0x64;
 constexpr uint8_t kOpcodeNoDriveKnows = 0x01;
 
 bool ScreenShows(const uint8_t* text, const std::string& wanted) {
@@ -153,7 +152,7 @@ void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
         ++softResets;
     }
     const bool command = port == kCommandPorts[0] || port == kCommandPorts[1];
-    if (command && (value == kWriteCompactRecord || value == kWriteExtendedRecord)) {
+    if (command && (value == wire::kOpWriteCompactLog || value == wire::kOpWriteLogArea)) {
         if (refuseRecordWritesFrom >= 0 && recordWrites >= refuseRecordWritesFrom) {
             value = kOpcodeNoDriveKnows;
         }

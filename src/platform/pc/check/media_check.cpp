@@ -1,7 +1,7 @@
 // The engine's own media steps on the drive at position 0, each reported
 // with the READ VERIFY commands it sent and the bad sectors it logged.
 #include "app/talq.h"
-#include "diag/media_commands.h"
+#include "drive/shared_types.h"
 #include "platform/pc/check/check.h"
 #include "platform/pc/check/media_watch.h"
 #include "platform/platform.h"
@@ -31,7 +31,7 @@ void PrintLoggedSectors(const DriveRecord& record, uint8_t from) {
     for (uint8_t i = from; i < record.logCount; ++i) {
         const uint8_t* entry = record.regLog[i];
         platform::DosPrint("media logged %u\n",
-                           static_cast<unsigned>(diag::LbaFromRegisters(
+                           static_cast<unsigned>(LbaFromRegisters(
                                entry[kRegLogLbaLow], entry[kRegLogLbaMid], entry[kRegLogLbaHigh],
                                entry[kRegLogDevice])));
     }

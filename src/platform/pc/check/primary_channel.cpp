@@ -21,7 +21,7 @@ uint8_t WaitNotBusy() {
 }
 
 void SendCommand(uint8_t opcode, uint32_t lba, uint8_t count) {
-    const uint8_t device = static_cast<uint8_t>(ata::kDeviceLba | ((lba >> 24) & 0x0F));
+    const uint8_t device = static_cast<uint8_t>(ata::kDeviceLbaBase | ((lba >> 24) & 0x0F));
     platform::OutByte(Port(ata::kRegDevice), device);
     WaitNotBusy();
     platform::OutByte(Port(ata::kRegSectorCount), count);

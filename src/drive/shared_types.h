@@ -1,5 +1,7 @@
-// DriveRecord: what the program learned about one drive position, and the
-// clock slots of the application object.
+// The types the application, the test engine and the drive services share:
+// drive positions, the drive record with its clock slots, why a test failed
+// (error classes), which step was running, and what SMART said.  It rests on
+// the register table alone.
 //
 // The result record written onto the drive copies a DriveRecord byte for byte,
 // so the layout is packed and pinned field by field below.
@@ -8,7 +10,68 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "ata/ata_registers.h"
+
+// Drive positions 0..3: channel = position / 2, device = position mod 2.
 constexpr int kDrivePositions = 4;
+
+constexpr uint8_t ChannelOf(int position) { return static_cast<uint8_t>(position / 2); }
+constexpr uint8_t DeviceBit(int position) { return (position % 2) ? ata::kDeviceSlave : 0; }
+// Device register of a command without an address (SMART, the buffer and
+// vendor commands).
+constexpr uint8_t DeviceNoAddress(int position) {
+    return static_cast<uint8_t>(ata::kDeviceChsBase | DeviceBit(position));
+}
+// Device register of a 28-bit LBA command: LBA mode, the device, LBA bits 27..24.
+constexpr uint8_t DeviceForLba(int position, uint32_t lba) {
+    return static_cast<uint8_t>(ata::kDeviceLbaBase | DeviceBit(position) | ((lba >> 24) & 0x0F));
+}
+constexpr uint8_t LbaLow(uint32_t lba) { return static_cast<uint8_t>(lba); }
+constexpr uint8_t LbaMid(uint32_t lba) { return static_cast<uint8_t>(lba >> 8); }
+constexpr uint8_t LbaHigh(uint32_t lba) { return static_cast<uint8_t>(lba >> 16); }
+// The 28-bit LBA carried by the four address registers as the drive reports them.
+constexpr uint32_t LbaFromRegisters(uint8_t low, uint8_t mid, uint8_t high, uint8_t device) {
+    return (static_cast<uint32_t>(device & 0x0F) << 24) | (static_cast<uint32_t>(high) << 16) |
+           (static_cast<uint32_t>(mid) << 8) | low;
+}
+
+// errorClass: why the last test failed.  The classification of a failed
+// command sets 2, 3, 4, 6 and 7; the test steps set 3 (a SEEK failed) and 5.
+constexpr uint8_t kErrorClassTimeout = 2;         // the failed command timed out
+constexpr uint8_t kErrorClassHardware = 3;        // hardware problem (sense, or a failed SEEK)
+constexpr uint8_t kErrorClassLogFull = 4;         // the tenth bad block was logged
+constexpr uint8_t kErrorClassBufferMismatch = 5;  // the buffer read back different data
+constexpr uint8_t kErrorClassSenseFailed = 6;     // the sense-data command failed
+constexpr uint8_t kErrorClassOther = 7;           // any other failure
+
+// StepNumber: the value of a record's currentStep while a step runs.
+enum StepNumber : uint8_t {
+    kStepPreSmart = 1,
+    kStepBufferTest = 2,
+    kStepOuterScan = 3,
+    kStepInnerScan = 4,
+    kStepSeekTest = 5,
+    kStepPostSmart = 6,
+    kStepAllAreaScan = 7,
+    kStepCompPostSmart = 8,
+};
+
+// SmartOutcome values kept in smartResult (besides the table-read codes of
+// CSmart, which pass).
+enum SmartOutcome : uint8_t {
+    kSmartFailed = 0,             // no check gives it; treated as a failure where it appears
+    kSmartPassed = 1,             // no problem, or SMART cannot be used
+    kSmartThresholdExceeded = 3,  // RETURN STATUS reports a threshold exceeded
+    kSmartErrorHistory = 0x30,    // the drive's error history holds a fatal entry
+    kSmartAttributeFailed = 0x31, // a pre-failure attribute reached its threshold
+};
+
+// The SMART outcomes that fail a test's post-SMART check (the pre-SMART
+// check fails on 0 and 3 only).
+constexpr bool SmartVerdictFails(uint8_t outcome) {
+    return outcome == kSmartFailed || outcome == kSmartThresholdExceeded ||
+           outcome == kSmartErrorHistory || outcome == kSmartAttributeFailed;
+}
 
 // Log geometry: 17 entries are reserved, at most kLogCapacity are ever filled.
 constexpr int kLogEntries = 17;
