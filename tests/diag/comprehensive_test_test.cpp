@@ -93,7 +93,6 @@ TEST_F(ComprehensiveTest, DrivesBelowAThousandMegabytesFillTheBarOnce) {
                 }
             }
         }
-        TearDown();
     }
 }
 
@@ -162,7 +161,6 @@ TEST_F(ComprehensiveTest, UnreadableSectorsAreLoggedAndTheScanResumesBehindThem)
         }
         ExpectScanAround(Sent(wire::kOpReadVerify), total, bad);
         EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
-        TearDown();
     }
 }
 

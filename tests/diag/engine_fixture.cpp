@@ -38,6 +38,7 @@ sim::DriveConfig HealthyDrive(uint32_t sectors, int position) {
 }
 
 void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys) {
+    Discard();
     position = drive.position;
     sim::MachineConfig config;
     config.drives = {drive};
@@ -71,7 +72,7 @@ void EngineFixture::PrepareNextQuickTest() {
     machine->commands.clear();
 }
 
-void EngineFixture::TearDown() {
+void EngineFixture::Discard() {
     app.reset();  // gives its memory back while the machine is installed
     platform::Install(nullptr);
     script.reset();

@@ -51,9 +51,12 @@ sim::DriveConfig HealthyDrive(uint32_t sectors, int position = 0);
 
 class EngineFixture : public ::testing::Test {
 protected:
-    void TearDown() override;
+    void TearDown() override { Discard(); }
+    // The application object, then the machine it runs on.
+    void Discard();
 
-    // Boots a machine with `drive`, prepares the application object as the
+    // Boots a fresh machine with `drive` (dropping the one before, so each
+    // row of a table starts anew), prepares the application object as the
     // interactive flow does before a QUICK TEST (buffers, records with the
     // drive's texts, the drive identified) and attaches `keys` if given, so
     // that a timed key "+N:KEY" counts from the end of the preparation.

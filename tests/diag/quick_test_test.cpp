@@ -212,7 +212,6 @@ TEST_F(QuickTest, AFailingStepEndsTheTestWithItsStepAndClass) {
         for (int step = 1; step < c.step; ++step) EXPECT_TRUE(Marked(step)) << step;
         EXPECT_TRUE(Blinking(c.step)) << "the failing step keeps blinking";
         for (int step = c.step + 1; step <= 6; ++step) EXPECT_TRUE(Untouched(step)) << step;
-        TearDown();
     }
 }
 
@@ -254,7 +253,6 @@ TEST_F(QuickTest, VerdictsAfterAnUnreadableSectorLogNothingMore) {
         for (int i = 0; i < c.logCount; ++i) {
             EXPECT_EQ(Record().cmdLog[i][7], wire::kOpReadVerify) << "entry " << i;
         }
-        TearDown();
     }
 }
 
@@ -313,7 +311,6 @@ TEST_F(QuickTest, AttributesAndErrorListsCountForTwoFamilies) {
             EXPECT_EQ(app->PreSmartCheck(position), 1);
             EXPECT_EQ(app->PostSmartCheck(position),
                       history ? c.historyVerdict : c.attributeVerdict);
-            TearDown();
         }
     }
 }
@@ -332,7 +329,6 @@ TEST_F(QuickTest, UnreadableErrorListsReportNoEntries) {
         app->pageListCount = 3;
 
         EXPECT_EQ(app->PostSmartCheck(position), 1);
-        TearDown();
     }
 }
 
@@ -353,7 +349,6 @@ TEST_F(QuickTest, SmallDrivesAreScannedUpToTheirLastSector) {
         ExpectContiguous(inner, innerStart, total, {}, total);
         for (const SentCommand& r : Sent(wire::kOpReadSectors)) ASSERT_LE(r.Lba() + 64, total);
         EXPECT_EQ(Record().logCount, 0);
-        TearDown();
     }
 }
 
@@ -418,7 +413,6 @@ TEST_F(QuickTest, UnreadableSectorsAreLoggedAndSkipped) {
         }
         ExpectContiguous(outer, 0, outerEnd, bad, c.total);
         ExpectContiguous(inner, innerStart, c.total, bad, c.total);
-        TearDown();
     }
 }
 
@@ -464,7 +458,6 @@ TEST_F(QuickTest, UnreadableSectorUnderARandomReadIsLogged) {
         EXPECT_EQ(PaintedCells(kBarRow, 15, 54), std::string(40, '#'));
         EXPECT_EQ(PaintedCells(kBarRow, 55, 65), c.readHalf + ".");
         EXPECT_TRUE(Marked(5));
-        TearDown();
     }
 }
 
@@ -537,7 +530,6 @@ TEST_F(QuickTest, ConfirmedAbortEndsTheTest) {
         EXPECT_LE(Sent(wire::kOpReadSectors).size(), c.maxReads);
         for (int step = 1; step <= c.stepsMarked; ++step) EXPECT_TRUE(Marked(step)) << step;
         for (int step = c.stepsMarked + 1; step <= 6; ++step) EXPECT_TRUE(Untouched(step)) << step;
-        TearDown();
     }
 }
 
@@ -552,7 +544,6 @@ TEST_F(QuickTest, AbortDeclinedContinuesTheTest) {
         EXPECT_EQ(Verifies(0, kOuterArea).size(), 1200u);
         for (int step = 1; step <= 6; ++step) EXPECT_TRUE(Marked(step)) << step;
         EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
-        TearDown();
     }
 }
 

@@ -101,7 +101,6 @@ TEST_F(Restore, EveryLoggedBlockIsRewrittenVerifiedAndMarked) {
         }
         EXPECT_EQ(Record().logCount, c.blocks.size()) << "the log itself is unchanged";
         EXPECT_EQ(Record().badBlockCount, c.blocks.size());
-        TearDown();
     }
 }
 
