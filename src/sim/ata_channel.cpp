@@ -7,14 +7,19 @@ namespace {
 
 using namespace ata;
 
-constexpr uint8_t kFloatingBus = 0xFF;
-constexpr uint16_t kFloatingData = 0xFFFF;
 constexpr uint8_t kAbsentDeviceStatus = 0x00;
+constexpr uint16_t kEmptyPositionData = 0xFFFF;
+
+// The data lines float high except where a register's pull-down holds them
+// (DD7 only, so the high byte stays FFh).
+uint16_t FloatingData(uint8_t floatValue) {
+    return floatValue == 0 ? 0 : static_cast<uint16_t>(0xFF00 | floatValue);
+}
 
 }  // namespace
 
-AtaChannel::AtaChannel(Clock& clock, int index)
-    : clock_(clock), name_(index == 0 ? "primary" : "secondary") {}
+AtaChannel::AtaChannel(Clock& clock, int index, uint8_t floatValue)
+    : clock_(clock), floatValue_(floatValue), name_(index == 0 ? "primary" : "secondary") {}
 
 AtaChannel::~AtaChannel() = default;
 
@@ -35,14 +40,17 @@ std::string AtaChannel::Label(int device) const { return name_ + (device ? " sla
 // not-ready device's would.
 uint8_t AtaChannel::AbsentStatus() {
     clock_.Advance(kPollStepNs);
-    return Empty() ? kFloatingBus : kAbsentDeviceStatus;
+    return Empty() ? floatValue_ : kAbsentDeviceStatus;
 }
 
 uint8_t AtaChannel::ReadRegister(uint8_t offset) {
     if (ChannelDevice* device = Selected()) return device->ReadRegister(offset);
     if (offset == kRegStatus) return AbsentStatus();
-    if (ChannelDevice* other = Neighbour()) return other->ShadowRegister(offset);
-    return kFloatingBus;
+    if (ChannelDevice* other = Neighbour()) {
+        other->CatchUp();
+        return other->ShadowRegister(offset);
+    }
+    return floatValue_;
 }
 
 uint8_t AtaChannel::ReadAlternateStatus() {
@@ -64,7 +72,7 @@ void AtaChannel::WriteRegister(uint8_t offset, uint8_t value) {
 uint16_t AtaChannel::ReadData() {
     if (ChannelDevice* device = Selected()) return device->ReadData();
     violations_.push_back(Label(selected_) + ": data read at an empty position");
-    return kFloatingData;
+    return Empty() ? FloatingData(floatValue_) : kEmptyPositionData;
 }
 
 void AtaChannel::WriteData(uint16_t value) {
@@ -76,7 +84,7 @@ void AtaChannel::WriteData(uint16_t value) {
 }
 
 // SRST resets both devices of the channel, so master and slave cannot be
-// reset apart; afterwards device 0 is selected.
+// reset apart; afterwards device 0 is selected (on most hardware).
 void AtaChannel::WriteDeviceControl(uint8_t value) {
     const bool wasReset = (control_ & kControlSrst) != 0;
     const bool reset = (value & kControlSrst) != 0;
@@ -85,7 +93,7 @@ void AtaChannel::WriteDeviceControl(uint8_t value) {
     for (auto& device : devices_) {
         if (device) device->SetReset(reset);
     }
-    if (reset) selected_ = 0;
+    if (reset && resetSelectsDevice0_) selected_ = 0;
 }
 
 bool AtaChannel::InterruptLine() const {

@@ -4,11 +4,14 @@
 //
 // Writes of the command block reach both devices; bit 4 of the device
 // register selects the one that answers reads and takes commands.  SRST in
-// the device control register resets both devices.
+// the device control register resets both devices and selects device 0,
+// unless the channel keeps the selection (as QEMU does).
 //
 // Positions without a drive:
-// - A channel without any drive floats: every register reads FFh (so BSY
-//   reads as set), the data register FFFFh; writes go nowhere.
+// - A channel without any drive floats: every register reads the float value
+//   (FFh by default, so BSY reads as set; 7Fh with a pull-down on DD7; 00h as
+//   QEMU shows), the data register FFFFh, FF7Fh or 0000h;
+//   writes go nowhere.
 // - When only the other device of the channel exists and the empty position
 //   is selected, Status and Alternate Status read 00h (BSY and DRDY clear,
 //   as QEMU's IDE shows), the error, sector count, LBA and device registers
@@ -34,7 +37,9 @@ namespace sim {
 class AtaChannel {
 public:
     // An empty channel; `index` 0 is the primary channel, 1 the secondary.
-    AtaChannel(Clock& clock, int index);
+    AtaChannel(Clock& clock, int index, uint8_t floatValue = 0xFF);
+    // Whether SRST selects device 0 (the standard) or leaves the selection.
+    void SetResetSelectsDevice0(bool selects) { resetSelectsDevice0_ = selects; }
     ~AtaChannel();
 
     // Puts a device at position `device` (0 master, 1 slave).  A simulated
@@ -78,6 +83,8 @@ private:
     std::vector<std::string> violations_;
     int selected_ = 0;
     uint8_t control_ = 0;
+    uint8_t floatValue_;
+    bool resetSelectsDevice0_ = true;
     std::string name_;
 };
 

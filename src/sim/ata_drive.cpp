@@ -53,12 +53,8 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
 // Power-on and the end of a reset leave the same registers: the signature
 // of an ATA device and "diagnostics passed".
 void AtaDrive::PowerOnState() {
-    error_ = kErrorDiagnosticPassed;
-    sectorCount_ = 1;
-    lbaLow_ = 1;
-    lbaMid_ = 0;
-    lbaHigh_ = 0;
-    device_ = 0;
+    SetSignature();
+    device_ = config_.behaviour.signatureDevice;
     stuckDrq_ = false;
     vendor_.unlocked = false;
     if (HasFault(Fault::BusyForever)) {
@@ -153,12 +149,17 @@ void AtaDrive::RunAfterBusy() {
 
 void AtaDrive::FinishCommand(bool interrupt) {
     phase_ = Phase::Idle;
-    status_ = ReadyBits() | (failed_ ? kStatusErr : 0);
+    status_ = ReadyBits();
+    // Later drives leave bit 4 (formerly DSC) clear after an error.
+    if (failed_) {
+        status_ |= kStatusErr;
+        status_ &= static_cast<uint8_t>(~kStatusDsc | (config_.behaviour.errorStatus & kStatusDsc));
+    }
     if (stuckDrq_) status_ |= kStatusDrq;
     if (interrupt) interruptPending_ = true;
     // The drive's own invariant: ERR is set exactly when the error register
-    // holds a reason.
-    if (failed_ != (error_ != 0)) {
+    // holds a reason (a diagnostic code is no reason).
+    if (!signatureShown_ && failed_ != (error_ != 0)) {
         Violation("model invariant broken: command " + Hex(command_.opcode) + " ended with ERR " +
                   (failed_ ? "set" : "clear") + " and error register " + Hex(error_));
     }
@@ -228,7 +229,7 @@ uint16_t AtaDrive::ReadData() {
     Update();
     if (phase_ != Phase::DataIn) {
         if (!stuckDrq_) Violation("data read without DRQ");
-        return stuckDrq_ ? 0 : 0xFFFF;
+        return stuckDrq_ ? 0 : config_.behaviour.dataWithoutDrq;
     }
     const uint16_t value = words_[wordIndex_++];
     if (wordIndex_ == wordsPerBlock_) EndInBlock();
@@ -286,6 +287,21 @@ void AtaDrive::SetFailure(uint8_t error, const Sense& sense) {
     failed_ = true;
     error_ = error;
     lastSense_ = sense;
+}
+
+void AtaDrive::SetSignature() {
+    signatureShown_ = true;
+    error_ = kErrorDiagnosticPassed;
+    sectorCount_ = 1;
+    lbaLow_ = 1;
+    lbaMid_ = 0;
+    lbaHigh_ = 0;
+    device_ = config_.behaviour.signatureDevice == 0 ? 0
+                                                    : static_cast<uint8_t>(device_ & ~kDeviceHeadMask);
+}
+
+void AtaDrive::SenseRead() {
+    if (!config_.behaviour.senseKeptAfterRead) lastSense_ = kSenseNone;
 }
 
 void AtaDrive::SetAddressRegisters(uint32_t lba, uint8_t sectorCount) {
@@ -389,6 +405,7 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     interruptPending_ = false;
     stuckDrq_ = false;
     failed_ = false;
+    signatureShown_ = false;
     outcomeSet_ = false;
     mediaCommand_ = false;
     error_ = 0;
@@ -398,7 +415,7 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     // ready, vendor commands before the guard.
     const CommandEntry* entry = DriveCommandTable().Find(opcode);
     const bool ready = (ReadyBits() & (kStatusDrdy | kStatusDf)) == kStatusDrdy;
-    if (entry == nullptr || !ready) {
+    if (entry == nullptr || !ready || !Implemented(*entry)) {
         Abort();
         return;
     }
@@ -411,6 +428,12 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
         Violation("model invariant broken: handler of " + Hex(opcode) + " set no outcome");
         Abort();
     }
+}
+
+// Optional command sets a drive of this kind may lack.
+bool AtaDrive::Implemented(const CommandEntry& entry) const {
+    if ((entry.flags & kCmdVendor) && !config_.behaviour.vendorCommands) return false;
+    return (entry.flags & kCmdBuffer) == 0 || config_.behaviour.bufferCommands;
 }
 
 // --- Registers.

@@ -36,6 +36,8 @@ using BlockHandler = bool (*)(AtaDrive& drive, uint32_t block);
 
 // Command flags.
 constexpr uint8_t kCmdNeedsVendorGuard = 0x01;  // refused until the guard command passed
+constexpr uint8_t kCmdVendor = 0x02;            // a vendor firmware command
+constexpr uint8_t kCmdBuffer = 0x04;            // WRITE BUFFER / READ BUFFER
 
 struct CommandEntry {
     uint8_t opcode = 0;
@@ -108,6 +110,7 @@ public:
     void WriteData(uint16_t value) override;
     void SetReset(bool asserted) override;
     bool InterruptPending() const override { return interruptPending_; }
+    void CatchUp() override { Update(); }
 
     // --- For command handlers.
     const CommandRegisters& Command() const { return command_; }
@@ -126,6 +129,9 @@ public:
                       uint16_t words = 256);
     // Inside a block handler: the block fails with `error`.
     void SetFailure(uint8_t error, const Sense& sense);
+    // The signature of an ATA device and "no error detected" (01h) in the
+    // error register, as a reset or a diagnostic leaves them.
+    void SetSignature();
     // Reports `lba` in the LBA registers (and device low nibble) with
     // `sectorCount` in the sector count register.
     void SetAddressRegisters(uint32_t lba, uint8_t sectorCount);
@@ -163,6 +169,10 @@ public:
     bool WriteSector(uint32_t lba, const uint8_t* data);
     const DiskImage& Image() const { return image_; }
     const Sense& LastSense() const { return lastSense_; }
+    // The sense data have been read by the host: a drive that clears them
+    // as a SCSI-style sense is cleared forgets them now.
+    void SenseRead();
+    const DriveBehaviour& Behaviour() const { return config_.behaviour; }
 
 private:
     enum class Phase : uint8_t { Idle, Busy, DataIn, DataOut, Reset };
@@ -181,6 +191,7 @@ private:
     void SetUpBlocks(uint32_t blocks, uint64_t blockNs, BlockHandler handler, uint16_t words);
     void PowerOnState();
     void DecodeCommand(uint8_t opcode);
+    bool Implemented(const CommandEntry& entry) const;
     void Violation(const std::string& text);
 
     Clock& clock_;
@@ -206,6 +217,7 @@ private:
     bool stuckDrq_ = false;      // drq-kept: DRQ left on after a phase
     bool outcomeSet_ = false;    // the handler called a terminal operation
     bool failed_ = false;
+    bool signatureShown_ = false;  // the error register holds a diagnostic code
     CommandRegisters command_;
 
     // Data phase.

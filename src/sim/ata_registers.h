@@ -82,6 +82,7 @@ constexpr uint8_t kCmdReadVerify = 0x40;         // READ VERIFY SECTORS
 constexpr uint8_t kCmdReadVerifyNoRetry = 0x41;
 constexpr uint8_t kCmdVendorLogWrite = 0x64;     // vendor: write the log area
 constexpr uint8_t kCmdSeek = 0x70;               // SEEK
+constexpr uint8_t kCmdExecuteDiagnostic = 0x90;  // EXECUTE DEVICE DIAGNOSTIC
 constexpr uint8_t kCmdSmart = 0xB0;              // SMART (subcommand in features)
 constexpr uint8_t kCmdVendorGuard = 0xC1;        // vendor: guard, enables the others
 constexpr uint8_t kCmdVendorReadPages = 0xC2;    // vendor: read pages

@@ -26,7 +26,9 @@
 //   machine time pass on each status poll, so a host's time limit costs few
 //   polls.
 // - ShadowRegister(offset 1..6): the latched value with no side effect, for
-//   the channel to answer when the other, empty position is selected.
+//   the channel to answer when the other, empty position is selected.  The
+//   channel calls CatchUp() first, so a device whose state moves with the
+//   machine clock (a reset ending) can bring it up to date.
 // - ReadData() / WriteData(): one 16-bit word of the current data block.
 //   Without DRQ the access is a host mistake; the device answers what its
 //   kind answers and may log the mistake.
@@ -54,6 +56,7 @@ public:
     virtual void WriteData(uint16_t value) = 0;
     virtual void SetReset(bool asserted) = 0;
     virtual bool InterruptPending() const = 0;
+    virtual void CatchUp() {}
 };
 
 }  // namespace sim

@@ -1,4 +1,5 @@
 // The standard ATA commands of the simulated drives.
+#include <algorithm>
 #include <cstring>
 
 #include "sim/ata_drive.h"
@@ -20,16 +21,60 @@ std::array<uint8_t, kEccBytes> EccOf(const uint8_t* data) {
             static_cast<uint8_t>(hash >> 16), static_cast<uint8_t>(hash >> 24)};
 }
 
-// The range check of every media command: IDNF with the first address
-// outside the drive.
-bool InRange(AtaDrive& drive, uint32_t count) {
+// A command whose range leaves the drive fails at once; the first address
+// outside goes to the LBA registers.
+void FailBeyondCapacity(AtaDrive& drive, uint8_t error) {
     const CommandRegisters& command = drive.Command();
-    const uint64_t end = static_cast<uint64_t>(command.lba) + count;
-    if (command.addressValid && end <= drive.Capacity()) return true;
-    drive.SetAddressRegisters(command.addressValid ? drive.Capacity() : command.lba,
-                              command.sectorCount);
-    drive.Fail(drive.Timing().Overhead(), kErrorIdnf, kSenseLbaOutOfRange);
+    drive.SetAddressRegisters(command.addressValid ? drive.Capacity() : command.lba, command.sectorCount);
+    drive.Fail(drive.Timing().Overhead(), error, kSenseLbaOutOfRange);
+}
+
+bool Inside(AtaDrive& drive, uint32_t count) {
+    const CommandRegisters& command = drive.Command();
+    return command.addressValid && static_cast<uint64_t>(command.lba) + count <= drive.Capacity();
+}
+
+// The range check of the commands that move no data (READ VERIFY, SEEK):
+// IDNF or ABRT as the drive answers, or none at all.
+bool InRange(AtaDrive& drive, uint32_t count) {
+    if (Inside(drive, count)) return true;
+    const BeyondCapacity check = drive.Behaviour().beyondCapacity;
+    if (check == BeyondCapacity::Unchecked && drive.Command().addressValid) return true;
+    FailBeyondCapacity(drive, check == BeyondCapacity::Abort ? kErrorAbrt : kErrorIdnf);
     return false;
+}
+
+// The range check of the commands that move sectors.  A drive that works
+// sector by sector starts one that begins inside and lets the first sector
+// outside fail (OutsideBlock); no drive moves a sector it does not have.
+bool DataInRange(AtaDrive& drive, uint32_t count) {
+    if (Inside(drive, count)) return true;
+    const CommandRegisters& command = drive.Command();
+    const DriveBehaviour& behaviour = drive.Behaviour();
+    if (behaviour.overTheEnd == OverTheEnd::Partial) {
+        if (command.addressValid && command.lba < drive.Capacity()) return true;
+        FailBeyondCapacity(drive, kErrorAbrt);
+        return false;
+    }
+    FailBeyondCapacity(drive, behaviour.beyondCapacity == BeyondCapacity::Idnf ? kErrorIdnf : kErrorAbrt);
+    return false;
+}
+
+// The sectors of the command that lie inside the drive.
+uint32_t CountInside(AtaDrive& drive, uint32_t count) {
+    const uint32_t lba = drive.Command().lba;
+    if (lba >= drive.Capacity()) return 0;
+    return std::min(count, drive.Capacity() - lba);
+}
+
+// Inside a block handler: block `block` lies beyond the last sector.
+bool OutsideBlock(AtaDrive& drive, uint32_t block) {
+    const CommandRegisters& command = drive.Command();
+    const uint32_t lba = command.lba + block;
+    if (lba < drive.Capacity()) return false;
+    drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block));
+    drive.SetFailure(kErrorAbrt, kSenseLbaOutOfRange);
+    return true;
 }
 
 // Faults of a media command that hit before any sector moves: a hardware
@@ -73,6 +118,11 @@ void Identify(AtaDrive& drive) {
 void ReadVerify(AtaDrive& drive) {
     const CommandRegisters& command = drive.Command();
     if (!InRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    if (!drive.Behaviour().readVerifyReadsMedia) {
+        // Nothing is read and the registers stay as the host wrote them.
+        drive.Complete(drive.Timing().Overhead());
+        return;
+    }
     uint32_t bad = 0;
     if (drive.FirstUnreadable(command.lba, command.count, &bad)) {
         const uint64_t busy = drive.Timing().MediaCommand(command.lba, bad - command.lba + 1) +
@@ -87,6 +137,7 @@ void ReadVerify(AtaDrive& drive) {
 }
 
 bool FillSector(AtaDrive& drive, uint32_t block) {
+    if (OutsideBlock(drive, block)) return false;
     const CommandRegisters& command = drive.Command();
     const uint32_t lba = command.lba + block;
     drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block - 1));
@@ -105,6 +156,7 @@ bool FillSector(AtaDrive& drive, uint32_t block) {
 // sector costs the drive's retries before the error shows.
 uint64_t FirstBlockNs(AtaDrive& drive, uint32_t count) {
     const CommandRegisters& command = drive.Command();
+    if (count == 0) return drive.Timing().Overhead();
     uint64_t busy = drive.Timing().Access(command.lba, count) + drive.Timing().Sector(command.lba);
     uint32_t bad = 0;
     if (drive.FirstUnreadable(command.lba, count, &bad)) busy += kUnreadableRetryNs;
@@ -113,12 +165,13 @@ uint64_t FirstBlockNs(AtaDrive& drive, uint32_t count) {
 
 void ReadSectors(AtaDrive& drive) {
     const CommandRegisters& command = drive.Command();
-    if (!InRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
-    drive.BeginDataIn(FirstBlockNs(drive, command.count), command.count,
+    if (!DataInRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    drive.BeginDataIn(FirstBlockNs(drive, CountInside(drive, command.count)), command.count,
                       drive.Timing().Sector(command.lba), FillSector);
 }
 
 bool TakeSector(AtaDrive& drive, uint32_t block) {
+    if (OutsideBlock(drive, block)) return false;
     const CommandRegisters& command = drive.Command();
     const uint32_t lba = command.lba + block;
     uint8_t data[kSectorBytes];
@@ -134,8 +187,8 @@ bool TakeSector(AtaDrive& drive, uint32_t block) {
 
 void WriteSectors(AtaDrive& drive) {
     const CommandRegisters& command = drive.Command();
-    if (!InRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
-    const uint64_t first = drive.Timing().Access(command.lba, command.count) +
+    if (!DataInRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    const uint64_t first = drive.Timing().Access(command.lba, CountInside(drive, command.count)) +
                            drive.Timing().Sector(command.lba);
     drive.BeginDataOut(first, command.count, drive.Timing().Sector(command.lba), TakeSector);
 }
@@ -162,7 +215,7 @@ bool FillLong(AtaDrive& drive, uint32_t) {
 }
 
 void ReadLong(AtaDrive& drive) {
-    if (!InRange(drive, 1) || MediaFaultTook(drive, 1)) return;
+    if (!DataInRange(drive, 1) || MediaFaultTook(drive, 1)) return;
     drive.BeginDataIn(drive.Timing().MediaCommand(drive.Command().lba, 1), 1, 0, FillLong,
                       kSectorWords + kEccBytes);
 }
@@ -186,7 +239,7 @@ bool TakeLong(AtaDrive& drive, uint32_t) {
 }
 
 void WriteLong(AtaDrive& drive) {
-    if (!InRange(drive, 1) || MediaFaultTook(drive, 1)) return;
+    if (!DataInRange(drive, 1) || MediaFaultTook(drive, 1)) return;
     drive.BeginDataOut(drive.Timing().MediaCommand(drive.Command().lba, 1), 1, 0, TakeLong,
                        kSectorWords + kEccBytes);
 }
@@ -205,7 +258,15 @@ void Seek(AtaDrive& drive) {
         return;
     }
     if (!InRange(drive, 1)) return;
-    drive.Complete(drive.Timing().Seek(command.lba));
+    drive.Complete(drive.Timing().Seek(std::min(command.lba, drive.Capacity() - 1)));
+}
+
+// --- EXECUTE DEVICE DIAGNOSTIC: every ATA device answers it; this one
+// passes its diagnostics and shows its signature.
+
+void ExecuteDiagnostic(AtaDrive& drive) {
+    drive.SetSignature();
+    drive.Complete(drive.Timing().Overhead());
 }
 
 // --- READ BUFFER / WRITE BUFFER: the drive's 512-byte sector buffer.
@@ -323,9 +384,10 @@ void RegisterStandardCommands(CommandTable& table) {
         {kCmdReadVerifyNoRetry, ReadVerify, 0},
         {kCmdSeek, Seek, 0},
         {kCmdSmart, Smart, 0},
-        {kCmdReadBuffer, ReadBuffer, 0},
+        {kCmdExecuteDiagnostic, ExecuteDiagnostic, 0},
+        {kCmdReadBuffer, ReadBuffer, kCmdBuffer},
         {kCmdFlushCache, FlushCache, 0},
-        {kCmdWriteBuffer, WriteBuffer, 0},
+        {kCmdWriteBuffer, WriteBuffer, kCmdBuffer},
         {kCmdIdentify, Identify, 0},
         {kCmdSetFeatures, SetFeatures, 0},
     };

@@ -27,9 +27,15 @@ Clock MakeClock(const MachineConfig& config) {
 Machine::Machine(const MachineConfig& config, const MachineOptions& options)
     : config_(config), clock_(MakeClock(config)), videoMode_(config.videoMode) {
     for (int channel = 0; channel < 2; ++channel) {
-        channels_[channel] = std::make_unique<AtaChannel>(clock_, channel);
+        channels_[channel] = std::make_unique<AtaChannel>(clock_, channel, config_.emptyChannel);
     }
     for (size_t i = 0; i < config_.drives.size(); ++i) AttachDrive(i, options);
+    // A channel whose drives keep the selection across SRST keeps it.
+    for (const DriveConfig& drive : config_.drives) {
+        if (drive.device.empty() && !drive.behaviour.resetSelectsDevice0) {
+            channels_[drive.position / 2]->SetResetSelectsDevice0(false);
+        }
+    }
     for (size_t i = 0; i < text_.size(); i += 2) {
         text_[i] = ' ';
         text_[i + 1] = 0x07;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/drive_behaviour.h"
+
 namespace sim {
 
 // One entry of the SMART attribute table and of the threshold table.
@@ -77,6 +79,8 @@ struct DriveConfig {
     std::string logArea;  // file holding the vendor log area; empty: in memory
     std::vector<uint8_t> guard;  // the five guard bytes the drive expects; empty: default
     VendorErrorLists errorLists;
+    // Where real drives differ from each other (drive_behaviour.h).
+    DriveBehaviour behaviour;
 
     bool operator==(const DriveConfig&) const = default;
 };
@@ -84,6 +88,9 @@ struct DriveConfig {
 struct MachineConfig {
     bool realTime = false;
     bool realTimeGiven = false;  // the machine file states realTime itself
+    // What every register of a channel without any drive reads: FFh (a
+    // floating bus), 7Fh (DD7 pulled down) or 00h (as QEMU).
+    uint8_t emptyChannel = 0xFF;
     std::string startTime = "2026-12-16 09:00:00";  // "YYYY-MM-DD HH:MM:SS"
     bool windows = false;
     uint8_t videoMode = 3;

@@ -98,6 +98,22 @@ public:
         return true;
     }
 
+    // One of a few named values: `choices` pairs a name with what it means.
+    template <typename T>
+    bool Choice(const json& value, const std::string& field,
+                std::initializer_list<std::pair<const char*, T>> choices, T* out) {
+        std::string names;
+        for (const auto& [name, meaning] : choices) {
+            if (value.is_string() && value.get<std::string>() == name) {
+                *out = meaning;
+                return true;
+            }
+            names += std::string(names.empty() ? "" : ", ") + name;
+        }
+        Fail(field, "must be one of " + names);
+        return false;
+    }
+
     // An array of rows of integers, each row as long as `columns` with
     // per-column limits.
     bool Rows(const json& value, const std::string& field, size_t maxRows,
@@ -236,6 +252,52 @@ void ReadMediaRate(Reader& r, const json& value, const std::string& field, Drive
     out->innerRateMBps = value[1].get<double>();
 }
 
+// The named set first, then the single choices over it.
+void ReadBehaviour(Reader& r, const json& drive, const std::string& where, DriveBehaviour* out) {
+    if (drive.contains("behaviour") &&
+        (!drive["behaviour"].is_string() || !BehaviourFromName(drive["behaviour"].get<std::string>(), out))) {
+        r.Fail(where + ".behaviour", "must be one of " + BehaviourNameList());
+        return;
+    }
+    auto field = [&](const char* name) { return drive.contains(name) && !r.Failed(); };
+    if (field("errorStatus")) {
+        r.Choice<uint8_t>(drive["errorStatus"], where + ".errorStatus", {{"51h", 0x51}, {"41h", 0x41}},
+                          &out->errorStatus);
+    }
+    if (field("beyondCapacity")) {
+        r.Choice(drive["beyondCapacity"], where + ".beyondCapacity",
+                 {std::pair{"idnf", BeyondCapacity::Idnf}, {"abort", BeyondCapacity::Abort},
+                  {"unchecked", BeyondCapacity::Unchecked}},
+                 &out->beyondCapacity);
+    }
+    if (field("overTheEnd")) {
+        r.Choice(drive["overTheEnd"], where + ".overTheEnd",
+                 {std::pair{"refused", OverTheEnd::Refused}, {"partial", OverTheEnd::Partial}},
+                 &out->overTheEnd);
+    }
+    if (field("resetSelectsDevice0")) {
+        r.Boolean(drive["resetSelectsDevice0"], where + ".resetSelectsDevice0", &out->resetSelectsDevice0);
+    }
+    if (field("senseAfterRead")) {
+        r.Choice(drive["senseAfterRead"], where + ".senseAfterRead", {std::pair{"kept", true}, {"cleared", false}},
+                 &out->senseKeptAfterRead);
+    }
+    if (field("readVerify")) {
+        r.Choice(drive["readVerify"], where + ".readVerify", {std::pair{"media", true}, {"no-media", false}},
+                 &out->readVerifyReadsMedia);
+    }
+    if (field("dataWithoutDrq")) {
+        r.Choice<uint16_t>(drive["dataWithoutDrq"], where + ".dataWithoutDrq",
+                           {{"FFFFh", 0xFFFF}, {"0000h", 0x0000}}, &out->dataWithoutDrq);
+    }
+    if (field("bufferCommands")) r.Boolean(drive["bufferCommands"], where + ".bufferCommands", &out->bufferCommands);
+    if (field("vendorCommands")) r.Boolean(drive["vendorCommands"], where + ".vendorCommands", &out->vendorCommands);
+    if (field("signatureDevice")) {
+        r.Choice<uint8_t>(drive["signatureDevice"], where + ".signatureDevice", {{"00h", 0x00}, {"A0h", 0xA0}},
+                          &out->signatureDevice);
+    }
+}
+
 // A position that holds a real drive: the host opens it; nothing else about
 // the drive is described.
 void ReadDevice(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
@@ -261,7 +323,9 @@ void ReadDrive(Reader& r, const json& drive, const std::string& where, DriveConf
     if (!r.OnlyKnown(drive, where,
                      {"position", "model", "serial", "firmware", "sectors", "variantByte",
                       "badSectors", "smart", "image", "faults", "faultLbas", "mediaRate", "family",
-                      "guard", "errorLists", "logArea"})) {
+                      "guard", "errorLists", "logArea", "behaviour", "errorStatus", "beyondCapacity",
+                      "overTheEnd", "resetSelectsDevice0", "senseAfterRead", "readVerify",
+                      "dataWithoutDrq", "bufferCommands", "vendorCommands", "signatureDevice"})) {
         return;
     }
     int64_t number = 0;
@@ -295,6 +359,7 @@ void ReadDrive(Reader& r, const json& drive, const std::string& where, DriveConf
     if (drive.contains("mediaRate") && !r.Failed()) ReadMediaRate(r, drive["mediaRate"], where + ".mediaRate", out);
     if (!r.Failed()) ReadFaults(r, drive, where, out);
     if (!r.Failed()) ReadVendor(r, drive, where, out);
+    if (!r.Failed()) ReadBehaviour(r, drive, where, &out->behaviour);
 }
 
 void ReadDosVersion(Reader& r, const json& value, MachineConfig* out) {
@@ -314,7 +379,7 @@ void ReadDosVersion(Reader& r, const json& value, MachineConfig* out) {
 
 void ReadTop(Reader& r, const json& top, MachineConfig* out) {
     if (!r.OnlyKnown(top, "", {"realTime", "startTime", "windows", "videoMode", "dosVersion",
-                               "memoryBytes", "drives"})) {
+                               "memoryBytes", "emptyChannel", "drives"})) {
         return;
     }
     int64_t number = 0;
@@ -338,6 +403,10 @@ void ReadTop(Reader& r, const json& top, MachineConfig* out) {
     if (top.contains("dosVersion") && !r.Failed()) ReadDosVersion(r, top["dosVersion"], out);
     if (top.contains("memoryBytes") && r.Integer(top["memoryBytes"], "memoryBytes", 0, kMaxMemoryBytes, &number)) {
         out->memoryBytes = static_cast<uint64_t>(number);
+    }
+    if (top.contains("emptyChannel") && !r.Failed()) {
+        r.Choice<uint8_t>(top["emptyChannel"], "emptyChannel", {{"FFh", 0xFF}, {"7Fh", 0x7F}, {"00h", 0x00}},
+                          &out->emptyChannel);
     }
     if (!top.contains("drives") || r.Failed()) return;
     const json& drives = top["drives"];

@@ -80,6 +80,7 @@ bool FillSense(AtaDrive& drive, uint32_t) {
         data[20] = reportedMid;
     }
     drive.PutBlockBytes(data, kSectorBytes);
+    drive.SenseRead();
     return true;
 }
 
@@ -219,12 +220,12 @@ void ReadCompact(AtaDrive& drive) {
 
 void RegisterVendorCommands(CommandTable& table) {
     const CommandEntry entries[] = {
-        {kCmdVendorLogWrite, WriteLogArea, kCmdNeedsVendorGuard},
-        {kCmdVendorGuard, Guard, 0},
-        {kCmdVendorReadPages, ReadPages, kCmdNeedsVendorGuard},
-        {kCmdVendorSense, ReadSense, 0},
-        {kCmdVendorCompactRead, ReadCompact, kCmdNeedsVendorGuard},
-        {kCmdVendorCompactWrite, WriteCompact, kCmdNeedsVendorGuard},
+        {kCmdVendorLogWrite, WriteLogArea, kCmdVendor | kCmdNeedsVendorGuard},
+        {kCmdVendorGuard, Guard, kCmdVendor},
+        {kCmdVendorReadPages, ReadPages, kCmdVendor | kCmdNeedsVendorGuard},
+        {kCmdVendorSense, ReadSense, kCmdVendor},
+        {kCmdVendorCompactRead, ReadCompact, kCmdVendor | kCmdNeedsVendorGuard},
+        {kCmdVendorCompactWrite, WriteCompact, kCmdVendor | kCmdNeedsVendorGuard},
     };
     for (const CommandEntry& entry : entries) table.Register(entry);
 }

@@ -72,6 +72,36 @@ TEST(MachineFileTest, RealTimeLeftOutIsToldApartFromFalse) {
     }
 }
 
+TEST(MachineFileTest, BehaviourSetThenSingleChoicesOverIt) {
+    sim::MachineConfig config;
+    ASSERT_EQ(Load(R"({"emptyChannel": "00h", "drives": [
+        {"position": 0, "sectors": 10, "behaviour": "qemu", "bufferCommands": true},
+        {"position": 1, "sectors": 10, "errorStatus": "41h", "beyondCapacity": "abort",
+         "overTheEnd": "partial", "resetSelectsDevice0": false, "senseAfterRead": "cleared",
+         "readVerify": "no-media", "dataWithoutDrq": "0000h", "vendorCommands": false,
+         "signatureDevice": "A0h"}]})", &config), "");
+    EXPECT_EQ(config.emptyChannel, 0x00);
+    sim::DriveBehaviour qemu;
+    ASSERT_TRUE(sim::BehaviourFromName("qemu", &qemu));
+    qemu.bufferCommands = true;
+    EXPECT_TRUE(config.drives[0].behaviour == qemu);
+    const sim::DriveBehaviour& b = config.drives[1].behaviour;
+    EXPECT_EQ(b.errorStatus, 0x41);
+    EXPECT_EQ(b.beyondCapacity, sim::BeyondCapacity::Abort);
+    EXPECT_EQ(b.overTheEnd, sim::OverTheEnd::Partial);
+    EXPECT_FALSE(b.resetSelectsDevice0);
+    EXPECT_FALSE(b.senseKeptAfterRead);
+    EXPECT_FALSE(b.readVerifyReadsMedia);
+    EXPECT_EQ(b.dataWithoutDrq, 0x0000);
+    EXPECT_TRUE(b.bufferCommands);
+    EXPECT_FALSE(b.vendorCommands);
+    EXPECT_EQ(b.signatureDevice, 0xA0);
+    sim::MachineConfig defaults;
+    ASSERT_EQ(Load(R"({"drives": [{"position": 0, "sectors": 10}]})", &defaults), "");
+    EXPECT_TRUE(defaults.drives[0].behaviour == sim::DriveBehaviour{});
+    EXPECT_EQ(defaults.emptyChannel, 0xFF);
+}
+
 TEST(MachineFileTest, ADriveEntryMayNameARealDevice) {
     sim::MachineConfig config;
     ASSERT_EQ(Load(R"({"drives": [{"position": 2, "device": "/dev/sg2"},
@@ -127,6 +157,11 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
          "m.json: drives[0].faultLbas.seek-idnf: names no fault listed in faults"},
         {R"({"drives": [{"position": 0, "sectors": 10, "guard": [1, 2, 3]}]})",
          "m.json: drives[0].guard: must be an array of 5 bytes"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "behaviour": "modern"}]})",
+         "m.json: drives[0].behaviour: must be one of classic, late, qemu"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "errorStatus": "50h"}]})",
+         "m.json: drives[0].errorStatus: must be one of 51h, 41h"},
+        {R"({"emptyChannel": 255})", "m.json: emptyChannel: must be one of FFh, 7Fh, 00h"},
         {R"({"drives": [{"position": 0, "device": "/dev/sg2", "sectors": 10}]})",
          "m.json: drives[0].sectors: a drive that names a device takes only position and device"},
         {R"({"drives": [{"position": 0, "device": ""}]})", "m.json: drives[0].device: must be a file name"},

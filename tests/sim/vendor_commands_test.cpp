@@ -121,6 +121,16 @@ TEST_F(VendorTest, SenseSectorReportsTheLastErrorAtTheFamilysOffsets) {
     }
 }
 
+TEST_F(VendorTest, ADriveThatClearsItsSenseReportsNoErrorOnTheSecondRead) {
+    sim::DriveConfig drive = Zorvale("ZORVALE KRS6857EG");
+    drive.badSectors = {4000};
+    drive.behaviour.senseKeptAfterRead = false;
+    Boot(MachineWith({drive}));
+    RunNonData(0, LbaTask(kCmdReadVerify, 3990, 20));
+    EXPECT_EQ(SenseSector()[2], 0x03);
+    EXPECT_EQ(SenseSector()[2], 0x00);
+}
+
 TEST_F(VendorTest, ErrorListPagesFollowTheFamilyLayout) {
     struct Case {
         const char* model;
