@@ -28,7 +28,7 @@ constexpr AtaResultRegisters kResetSignature = {kErrorDiagnosticPassed, 0x01, 0x
                                                 0x00, 0x00, kStatusReady};
 
 uint32_t LbaOf(uint8_t device, uint8_t high, uint8_t mid, uint8_t low) {
-    return static_cast<uint32_t>(device & kDeviceLbaHigh) << 24 | static_cast<uint32_t>(high) << 16 |
+    return static_cast<uint32_t>(device & kDeviceHeadMask) << 24 | static_cast<uint32_t>(high) << 16 |
            static_cast<uint32_t>(mid) << 8 | low;
 }
 
@@ -157,8 +157,8 @@ bool PassthroughDrive::MayWrite() const {
 void PassthroughDrive::Complete(const AtaResultRegisters& registers) {
     phase_ = Phase::Idle;
     shown_ = registers;
-    shown_.device = static_cast<uint8_t>((registers.device & ~kDeviceSelect) |
-                                         (latched_.device & kDeviceSelect));
+    shown_.device = static_cast<uint8_t>((registers.device & ~kDeviceSlave) |
+                                         (latched_.device & kDeviceSlave));
     shown_.status &= static_cast<uint8_t>(~(kStatusBsy | kStatusDrq));
     if (shown_.status & kStatusDrdy) shown_.status |= kStatusDsc;
 }
