@@ -1,7 +1,7 @@
 #include "host/machine_source.h"
 
-#include "sim/demo_machine.h"
-#include "sim/machine_file.h"
+#include "sim/machine/demo_machine.h"
+#include "sim/machine/machine_file.h"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "sim/machine.h"
-#include "sim/machine_config.h"
+#include "sim/pc/machine.h"
+#include "sim/machine/machine_config.h"
 
 namespace host {
 

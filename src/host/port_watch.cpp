@@ -1,6 +1,6 @@
 #include "host/port_watch.h"
 
-#include "sim/ata_registers.h"
+#include "sim/drive/ata_registers.h"
 
 namespace host {
 namespace {

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace host {
 

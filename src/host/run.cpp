@@ -17,9 +17,9 @@
 #include "host/screen_watch.h"
 #include "host/terminal_front_end.h"
 #include "passthrough/device_factory.h"
-#include "sim/ata_drive.h"
-#include "sim/key_script.h"
-#include "sim/machine.h"
+#include "sim/drive/ata_drive.h"
+#include "sim/pc/key_script.h"
+#include "sim/pc/machine.h"
 
 namespace host {
 namespace {

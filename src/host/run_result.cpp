@@ -5,7 +5,7 @@
 
 #include "record/log_area.h"
 #include "record/record_json.h"
-#include "sim/ata_drive.h"
+#include "sim/drive/ata_drive.h"
 
 namespace host {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "sim/clock.h"
+#include "sim/pc/clock.h"
 
 namespace host {
 namespace {

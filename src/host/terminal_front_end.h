@@ -12,7 +12,7 @@
 
 #include "host/port_watch.h"
 #include "host/status_line.h"
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/ncurses_wide.h"
-#include "sim/key_script.h"
+#include "sim/pc/key_script.h"
 
 namespace host {
 namespace {

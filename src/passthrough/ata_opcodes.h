@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "sim/ata_registers.h"
+#include "sim/drive/ata_registers.h"
 
 namespace passthrough {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "passthrough/device_safety.h"
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace passthrough {
 

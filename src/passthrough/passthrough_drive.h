@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "passthrough/sat_device.h"
-#include "sim/channel_device.h"
-#include "sim/clock.h"
+#include "sim/drive/channel_device.h"
+#include "sim/pc/clock.h"
 
 namespace passthrough {
 

@@ -14,7 +14,7 @@
 #include "app/entry_routine.h"
 #include "app/talq.h"
 #include "platform/console.h"
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "ata/ata.h"
 #include "ata/ata_registers.h"
-#include "sim/ata_drive.h"
+#include "sim/drive/ata_drive.h"
 #include "support/sim_fixture.h"
 #include "support/ata_wire.h"
 

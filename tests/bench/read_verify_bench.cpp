@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace {
 

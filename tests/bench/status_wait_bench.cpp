@@ -14,7 +14,7 @@
 
 #include "app/talq.h"
 #include "platform/platform.h"
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/talq.h"
-#include "sim/key_script.h"
-#include "sim/machine.h"
+#include "sim/pc/key_script.h"
+#include "sim/pc/machine.h"
 
 namespace test {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/talq.h"
-#include "sim/demo_machine.h"
+#include "sim/machine/demo_machine.h"
 #include "sim_app_fixture.h"
 
 namespace {

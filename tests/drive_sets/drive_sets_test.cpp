@@ -11,8 +11,8 @@
 
 #include "app/entry.h"
 #include "platform/platform.h"
-#include "sim/drive_behaviour.h"
-#include "sim/machine.h"
+#include "sim/drive/drive_behaviour.h"
+#include "sim/pc/machine.h"
 
 namespace {
 

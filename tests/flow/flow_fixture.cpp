@@ -2,7 +2,7 @@
 
 #include "app/entry.h"
 #include "platform/console.h"
-#include "sim/ata_registers.h"
+#include "sim/drive/ata_registers.h"
 #include "support/key_input.h"
 #include "support/ata_wire.h"
 

@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "app/entry.h"
-#include "sim/ata_drive.h"
-#include "sim/ata_registers.h"
+#include "sim/drive/ata_drive.h"
+#include "sim/drive/ata_registers.h"
 #include "ui/colors.h"
 #include "support/ata_wire.h"
 

@@ -12,7 +12,7 @@
 #include "passthrough/ata_opcodes.h"
 #include "passthrough/passthrough_drive.h"
 #include "passthrough/sense_data.h"
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace passthrough {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "platform/platform.h"
 #include "port_helpers.h"
-#include "sim/channel_device.h"
-#include "sim/machine.h"
+#include "sim/drive/channel_device.h"
+#include "sim/pc/machine.h"
 
 namespace {
 

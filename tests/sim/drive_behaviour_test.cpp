@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "port_helpers.h"
-#include "sim/drive_behaviour.h"
+#include "sim/drive/drive_behaviour.h"
 #include "support/sim_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "port_helpers.h"
-#include "sim/ata_drive.h"
+#include "sim/drive/ata_drive.h"
 #include "support/sim_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "port_helpers.h"
-#include "sim/drive_timing.h"
+#include "sim/drive/drive_timing.h"
 #include "support/sim_fixture.h"
 
 namespace {

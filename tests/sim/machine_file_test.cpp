@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/demo_machine.h"
-#include "sim/machine_file.h"
+#include "sim/machine/demo_machine.h"
+#include "sim/machine/machine_file.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sim/ata_registers.h"
-#include "sim/machine_config.h"
+#include "sim/drive/ata_registers.h"
+#include "sim/machine/machine_config.h"
 
 namespace simtest {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "port_helpers.h"
-#include "sim/ata_drive.h"
-#include "sim/vendor_family.h"
+#include "sim/drive/ata_drive.h"
+#include "sim/drive/vendor_family.h"
 #include "support/sim_fixture.h"
 
 namespace {

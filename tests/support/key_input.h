@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "sim/key_script.h"
-#include "sim/machine.h"
+#include "sim/pc/key_script.h"
+#include "sim/pc/machine.h"
 
 namespace test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace test {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/key_script.h"
-#include "sim/machine.h"
+#include "sim/pc/key_script.h"
+#include "sim/pc/machine.h"
 #include "support/screen_picture.h"
 
 namespace test {

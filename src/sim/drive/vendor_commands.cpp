@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/ata_drive.h"
-#include "sim/ata_registers.h"
+#include "sim/drive/ata_drive.h"
+#include "sim/drive/ata_registers.h"
 
 namespace sim {
 namespace {

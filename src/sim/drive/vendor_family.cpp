@@ -1,4 +1,4 @@
-#include "sim/vendor_family.h"
+#include "sim/drive/vendor_family.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "sim/demo_machine.h"
+#include "sim/machine/demo_machine.h"
 
 namespace sim {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/ata_drive.h"
-#include "sim/ata_registers.h"
-#include "sim/identify_data.h"
-#include "sim/smart_data.h"
+#include "sim/drive/ata_drive.h"
+#include "sim/drive/ata_registers.h"
+#include "sim/drive/identify_data.h"
+#include "sim/drive/smart_data.h"
 
 namespace sim {
 namespace {

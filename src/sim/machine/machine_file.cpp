@@ -1,4 +1,4 @@
-#include "sim/machine_file.h"
+#include "sim/machine/machine_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "sim/clock.h"
-#include "sim/drive_faults.h"
+#include "sim/pc/clock.h"
+#include "sim/drive/drive_faults.h"
 
 namespace sim {
 namespace {

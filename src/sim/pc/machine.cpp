@@ -1,10 +1,10 @@
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/console.h"
-#include "sim/ata_registers.h"
+#include "sim/drive/ata_registers.h"
 
 namespace sim {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sim/machine_config.h"
+#include "sim/machine/machine_config.h"
 
 namespace sim {
 

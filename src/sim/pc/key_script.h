@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sim/machine.h"
+#include "sim/pc/machine.h"
 
 namespace sim {
 

@@ -1,6 +1,6 @@
-#include "sim/ata_channel.h"
+#include "sim/drive/ata_channel.h"
 
-#include "sim/ata_registers.h"
+#include "sim/drive/ata_registers.h"
 
 namespace sim {
 namespace {

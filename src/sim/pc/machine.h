@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sim/ata_channel.h"
-#include "sim/clock.h"
-#include "sim/keyboard.h"
-#include "sim/machine_config.h"
+#include "sim/drive/ata_channel.h"
+#include "sim/pc/clock.h"
+#include "sim/pc/keyboard.h"
+#include "sim/machine/machine_config.h"
 
 namespace sim {
 

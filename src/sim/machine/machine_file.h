@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "sim/machine_config.h"
+#include "sim/machine/machine_config.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/smart_data.h"
+#include "sim/drive/smart_data.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "sim/clock.h"
+#include "sim/pc/clock.h"
 
 #include <cstdio>
 #include <thread>

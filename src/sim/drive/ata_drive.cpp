@@ -1,9 +1,9 @@
-#include "sim/ata_drive.h"
+#include "sim/drive/ata_drive.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "sim/ata_registers.h"
+#include "sim/drive/ata_registers.h"
 
 namespace sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/drive_timing.h"
+#include "sim/drive/drive_timing.h"
 
 #include <cmath>
 

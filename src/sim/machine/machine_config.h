@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/drive_behaviour.h"
+#include "sim/drive/drive_behaviour.h"
 
 namespace sim {
 

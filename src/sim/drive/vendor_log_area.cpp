@@ -1,4 +1,4 @@
-#include "sim/vendor_log_area.h"
+#include "sim/drive/vendor_log_area.h"
 
 #include <fstream>
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/machine_config.h"
-#include "sim/vendor_family.h"
-#include "sim/vendor_log_area.h"
+#include "sim/machine/machine_config.h"
+#include "sim/drive/vendor_family.h"
+#include "sim/drive/vendor_log_area.h"
 
 namespace sim {
 

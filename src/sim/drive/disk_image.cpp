@@ -1,4 +1,4 @@
-#include "sim/disk_image.h"
+#include "sim/drive/disk_image.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/ata_drive.h"
-#include "sim/channel_device.h"
-#include "sim/clock.h"
+#include "sim/drive/ata_drive.h"
+#include "sim/drive/channel_device.h"
+#include "sim/pc/clock.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/drive_behaviour.h"
+#include "sim/drive/drive_behaviour.h"
 
 namespace sim {
 namespace {

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
-#include "sim/channel_device.h"
-#include "sim/clock.h"
-#include "sim/disk_image.h"
-#include "sim/drive_faults.h"
-#include "sim/drive_timing.h"
-#include "sim/identify_data.h"
-#include "sim/machine_config.h"
-#include "sim/vendor_state.h"
+#include "sim/drive/channel_device.h"
+#include "sim/pc/clock.h"
+#include "sim/drive/disk_image.h"
+#include "sim/drive/drive_faults.h"
+#include "sim/drive/drive_timing.h"
+#include "sim/drive/identify_data.h"
+#include "sim/machine/machine_config.h"
+#include "sim/drive/vendor_state.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/key_script.h"
+#include "sim/pc/key_script.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "sim/drive_faults.h"
+#include "sim/drive/drive_faults.h"
 
 namespace sim {
 namespace {
