@@ -10,7 +10,10 @@ using namespace ata;
 
 namespace {
 
-constexpr double kTicksPerSecond = 18.2;
+// 18.2 ticks a second, as a fraction: integer arithmetic keeps the
+// comparison exact (a difference equal to the limit has not passed it) and
+// costs no floating point in every pass of a wait.
+constexpr uint32_t kTicksPerTenSeconds = 182;
 constexpr uint32_t kResetPulseMs = 1;
 // A device may take up to 2 ms after SRST is released before its status
 // means anything.
@@ -49,7 +52,7 @@ bool CAta::TimeLimitPassed(uint32_t startTick) const {
     }
     uint32_t elapsed = now >= startTick ? now - startTick
                                         : now + platform::kTicksPerDay - startTick;
-    return static_cast<double>(elapsed) / kTicksPerSecond > timeoutSeconds;
+    return elapsed * 10 > uint32_t{timeoutSeconds} * kTicksPerTenSeconds;
 }
 
 bool CAta::WaitNotBusy(uint8_t channel) {

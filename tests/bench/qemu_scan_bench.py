@@ -1,7 +1,8 @@
 """Benchmark: the engine's all-area scan of a 4 GiB QEMU disk against a bare
-loop of the same READ VERIFY commands through the same port code, in one
-boot of the check kernel.  Prints the check kernel's lines; measured and
-reported, never asserted.
+loop of the same READ VERIFY commands through the same port code, and the
+same commands through the command layer alone, in rounds of one boot of the
+check kernel, timed by the time-stamp counter.  Prints the check kernel's
+lines; measured and reported, never asserted.
 
     python3 tests/bench/qemu_scan_bench.py build/pc/talq-check.elf [runs]
 """

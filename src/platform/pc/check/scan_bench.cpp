@@ -1,7 +1,7 @@
 // The engine's all-area scan against the least a driver must do for the
 // same READ VERIFY commands (wait for BSY to clear, the task file, the
 // command, wait, the status), both through the same port code, timed by the
-// tick counter.
+// time-stamp counter.
 #include "app/talq.h"
 #include "ata/ata_registers.h"
 #include "platform/pc/check/check.h"
@@ -31,39 +31,86 @@ uint32_t BareScan(uint32_t sectors) {
     return failed;
 }
 
+// The same commands through the command layer alone, without the scan
+// around it: what the register protocol costs apart from the scan's polling
+// and progress.
+uint32_t IssueScan(CTalq* talq, uint32_t sectors) {
+    uint32_t failed = 0;
+    for (uint32_t lba = 0; lba < sectors;) {
+        const uint32_t left = sectors - lba;
+        const uint32_t count = left < kSectorsPerCommand ? left : kSectorsPerCommand;
+        talq->LoadTaskFile(0, static_cast<uint8_t>(count), static_cast<uint8_t>(lba),
+                           static_cast<uint8_t>(lba >> 8), static_cast<uint8_t>(lba >> 16),
+                           static_cast<uint8_t>(ata::kDeviceLbaBase | ((lba >> 24) & 0x0F)),
+                           kCmdReadVerify);
+        if (!talq->IssueCommand(0, CAta::NonData)) ++failed;
+        lba += count;
+    }
+    return failed;
+}
+
+uint64_t ReadTsc() {
+    uint64_t cycles;
+    asm volatile("rdtsc" : "=A"(cycles));
+    return cycles;
+}
+
+// Cycles a command: the tick counter's 55 ms steps are too coarse for a
+// scan of a few hundred milliseconds, the time-stamp counter is not.
+uint32_t CyclesPerCommand(uint64_t start, uint32_t commands) {
+    return static_cast<uint32_t>((ReadTsc() - start) / commands);
+}
+
+constexpr int kRounds = 5;
+
 }  // namespace
 
+// Rounds alternate the two loops, so a slow stretch of the host slows both
+// alike; the ratio of each round and the best of each loop are printed.
 int RunScanBench() {
     MediaWatch* watch = nullptr;
     CTalq* talq = PrepareDrive(&watch);
     if (talq == nullptr) return 1;
     const uint32_t sectors = talq->totalSectors;
-
     const uint32_t commands = (sectors + kSectorsPerCommand - 1) / kSectorsPerCommand;
 
-    watch->trace = VerifyTrace();
-    uint32_t start = platform::BiosTickCount();
-    const uint32_t failed = BareScan(sectors);
-    const uint32_t bareMs = TicksToMs(start, platform::BiosTickCount());
-    const uint32_t barePorts = watch->trace.portAccesses;
+    uint32_t bestBare = UINT32_MAX;
+    uint32_t bestEngine = UINT32_MAX;
+    for (int round = 1; round <= kRounds; ++round) {
+        watch->trace = VerifyTrace();
+        uint64_t start = ReadTsc();
+        const uint32_t failed = BareScan(sectors);
+        const uint32_t bare = CyclesPerCommand(start, commands);
+        const uint32_t barePorts = watch->trace.portAccesses;
 
-    watch->trace = VerifyTrace();
-    start = platform::BiosTickCount();
-    const bool passed = talq->ScanAllArea(0);
-    const uint32_t engineMs = TicksToMs(start, platform::BiosTickCount());
-    const uint32_t enginePorts = watch->trace.portAccesses;
+        start = ReadTsc();
+        IssueScan(talq, sectors);
+        const uint32_t issue = CyclesPerCommand(start, commands);
 
-    platform::DosPrint("bench bare %u ms, %u commands, %u failed, %u.%u port accesses a command\n",
-                       static_cast<unsigned>(bareMs), static_cast<unsigned>(commands),
-                       static_cast<unsigned>(failed), static_cast<unsigned>(barePorts / commands),
-                       static_cast<unsigned>(barePorts * 10 / commands % 10));
-    platform::DosPrint("bench engine %u ms, %u commands, passed %d, %u.%u port accesses a command\n",
-                       static_cast<unsigned>(engineMs), static_cast<unsigned>(watch->trace.commands),
-                       passed ? 1 : 0, static_cast<unsigned>(enginePorts / commands),
-                       static_cast<unsigned>(enginePorts * 10 / commands % 10));
-    if (bareMs == 0) return 1;  // too small a drive to time
-    platform::DosPrint("bench ratio %u.%02u\n", static_cast<unsigned>(engineMs / bareMs),
-                       static_cast<unsigned>(engineMs * 100 / bareMs % 100));
+        watch->trace = VerifyTrace();
+        start = ReadTsc();
+        const bool passed = talq->ScanAllArea(0);
+        const uint32_t engine = CyclesPerCommand(start, commands);
+        const uint32_t enginePorts = watch->trace.portAccesses;
+
+        platform::DosPrint("bench round %d: bare %u cycles a command (%u failed, %u.%u port accesses), "
+                           "command layer %u, engine %u cycles a command (passed %d, %u.%u port accesses), ratio %u.%02u\n",
+                           round, static_cast<unsigned>(bare), static_cast<unsigned>(failed),
+                           static_cast<unsigned>(barePorts / commands),
+                           static_cast<unsigned>(barePorts * 10 / commands % 10),
+                           static_cast<unsigned>(issue), static_cast<unsigned>(engine), passed ? 1 : 0,
+                           static_cast<unsigned>(enginePorts / commands),
+                           static_cast<unsigned>(enginePorts * 10 / commands % 10),
+                           static_cast<unsigned>(engine / bare),
+                           static_cast<unsigned>(uint64_t{engine} * 100 / bare % 100));
+        if (bare < bestBare) bestBare = bare;
+        if (engine < bestEngine) bestEngine = engine;
+    }
+    platform::DosPrint("bench %u commands, best bare %u, best engine %u cycles a command, ratio %u.%02u\n",
+                       static_cast<unsigned>(commands), static_cast<unsigned>(bestBare),
+                       static_cast<unsigned>(bestEngine),
+                       static_cast<unsigned>(bestEngine / bestBare),
+                       static_cast<unsigned>(uint64_t{bestEngine} * 100 / bestBare % 100));
     return 0;
 }
 
