@@ -7,16 +7,16 @@
 
 #include "app/outcome_codes.h"
 #include "outcome_fixture.h"
-#include "ui/colors.h"
 
 namespace outcome_test {
 namespace {
 
-constexpr uint8_t kText = ui::Attr(ui::kBlack, ui::kLightGray);
-
 class DialogTest : public OutcomeTest {
 protected:
-    void SetUp() override {
+    void SetUp() override { Start(); }
+
+    // A fresh machine and application with the record the pictures show.
+    void Start() {
         Boot({SupportedDrive()});
         ASSERT_TRUE(app().AllocateDriveRecords());
         DriveRecord& record = app().records[0];
@@ -39,48 +39,20 @@ protected:
     }
 };
 
-TEST_F(DialogTest, EveryDialogWithItsTitleLinesInformationAndButtons) {
-    for (int number = 1; number <= 14; ++number) {
+TEST_F(DialogTest, EveryDialogAsTheTechnicianSeesIt) {
+    for (int number = 1; number <= kDialogCount; ++number) {
         SCOPED_TRACE("dialog " + std::to_string(number));
-        const ExpectedDialog& d = Expected(number);
+        Start();
         uint8_t answer = 9;
         const test::Screen screen = Show(number, "Enter", &answer);
         EXPECT_EQ(answer, 1);
+        const std::string chars = test::PictureDiff(Picture(number).chars,
+                                                    test::CharPicture(screen, kWholeScreen));
+        EXPECT_TRUE(chars.empty()) << "characters:\n" << chars;
+        const std::string colours = test::PictureDiff(
+            Picture(number).colours, test::AttrPicture(screen, kWholeScreen, kDialogColours));
+        EXPECT_TRUE(colours.empty()) << "colours:\n" << colours;
         EXPECT_EQ(DialogOn(screen), number);
-
-        // Frame and title in the dialog's colour on light grey.
-        const uint8_t colour = ui::Attr(d.colour, ui::kLightGray);
-        EXPECT_EQ(screen.Attr(12, 8), colour);
-        const std::string titleRow = TextOn(screen, 12, 8, 58);
-        const int titleColumn = 12 + static_cast<int>(titleRow.find(d.title));
-        EXPECT_EQ(screen.Attr(titleColumn, 8), colour);
-        for (size_t i = 0; i < d.lines.size(); ++i) {
-            EXPECT_EQ(screen.Attr(15, 10 + static_cast<int>(i)), kText) << "line " << i;
-        }
-        // Nothing below the last line but the buttons.
-        EXPECT_EQ(TextOn(screen, 15, 10 + static_cast<int>(d.lines.size()), 50),
-                  std::string(50, ' '));
-
-        std::string info;
-        if (d.infoRow != 0) info = TextOn(screen, 15, d.infoRow, 45);
-        const std::string placeholder = d.infoRow != 0 ? d.lines[d.infoRow - 10] : "";
-        if (placeholder == "Error Code  : ") {
-            EXPECT_EQ(info, "Error Code  : A101L8" + std::string(25, ' '));
-        } else if (placeholder == "You can now use your ") {
-            EXPECT_EQ(info, "You can now use your ZORVALE KRL6080AVEG-    ");
-        } else if (placeholder == "   minutes.") {
-            EXPECT_EQ(info, "7  minutes." + std::string(34, ' '));
-        }
-
-        if (d.question) {
-            EXPECT_EQ(TextOn(screen, 33, 17, 3), "Yes");
-            EXPECT_EQ(TextOn(screen, 45, 17, 2), "No");
-            EXPECT_EQ(TextOn(screen, 1, 25, 22), " ENTER Yes    ESC No  ");
-        } else {
-            EXPECT_EQ(TextOn(screen, 39, 17, 2), "Ok");
-            EXPECT_EQ(TextOn(screen, 33, 17, 3), "   ");
-            EXPECT_EQ(TextOn(screen, 2, 25, 26), "Press any key to continue.");
-        }
     }
 }
 
@@ -101,8 +73,9 @@ TEST_F(DialogTest, MinutesStandOverTheBlanksBeforeTheWord) {
     } cases[] = {{7, "7  minutes."}, {42, "42 minutes."}, {123, "123minutes."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.minutes);
-        app().compMinutes = c.minutes;
         for (int number : {5, 7}) {
+            Start();
+            app().compMinutes = c.minutes;
             uint8_t answer = 0;
             const test::Screen screen = Show(number, "Enter", &answer);
             EXPECT_EQ(TextOn(screen, 15, 14, 11), c.line) << "dialog " << number;
@@ -113,6 +86,7 @@ TEST_F(DialogTest, MinutesStandOverTheBlanksBeforeTheWord) {
 // A failed test that set no code: the dialog's code line stays without one.
 TEST_F(DialogTest, CodeLineWithoutACode) {
     for (int number : {9, 14}) {
+        Start();
         uint8_t answer = 0;
         const test::Screen screen = Show(number, "Enter", &answer, false);
         EXPECT_EQ(DialogOn(screen), number);

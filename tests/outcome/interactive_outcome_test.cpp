@@ -53,7 +53,7 @@ protected:
             SCOPED_TRACE("dialog " + std::to_string(a.dialog));
             const auto& wait = At(a.dialog);
             EXPECT_EQ(wait.stored, a.stored);
-            const int row = Expected(a.dialog).infoRow;
+            const int row = Picture(a.dialog).infoRow;
             if (!a.code.empty()) {
                 EXPECT_EQ(TextOn(wait.screen, 15, row, 20), "Error Code  : " + a.code);
             }

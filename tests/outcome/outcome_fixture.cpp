@@ -1,5 +1,7 @@
 #include "outcome_fixture.h"
 
+#include <cstdio>
+#include <fstream>
 #include <ostream>
 
 #include "app/entry.h"
@@ -34,66 +36,36 @@ bool ScreenShows(const uint8_t* text, const std::string& wanted) {
     return chars.find(wanted) != std::string::npos;
 }
 
-const char kContact[] = "Please contact Zorvale Customer Service";
-const char kAllRestored[] = "All of the Bad Blocks were successfully restored.";
-const char kRecommend[] = "It is recommended that the COMPREHENSIVE TEST be";
-const char kSequential[] = "performed next.  This will perform a sequential";
-const char kAround[] = "Read scan of the entire HDD and it will take around";
-const char kAskComp[] = "Do you want to perform the COMPREHENSIVE TEST ?";
-const char kOnlyQuick[] = "Only the QUICK TEST was performed for this HDD.";
-const char kNoError[] = "No Error was detected on the HDD.";
-const char kBoth[] = "Both the QUICK TEST and COMPREHENSIVE TEST have";
-
-const ExpectedDialog kDialogs[] = {
-    {"F A I L", ui::kRed,
-     {"There was an error in saving the log", "file to the HDD.", "Error Code  : ", kContact,
-      "for repair."},
-     12, false},
-    {"W A R N I N G", ui::kDarkGray,
-     {"A few Bad Blocks were detected during QUICK TEST.", "Error Code  : ",
-      "It is possible to restore these bad blocks",
-      "to good blocks.  However, any data saved in these", "bad blocks will be removed.",
-      "Do you want to proceed ?"},
-     11, true},
-    {"W A R N I N G", ui::kDarkGray,
-     {"It is recommended to reinstall the system.", "The HDD will be usable after reinstallation",
-      "of the system.", "If you wish to repair the HDD, please contact",
-      "the Zorvale Customer Service."},
-     0, false},
-    {"F A I L", ui::kRed,
-     {"Some Bad Blocks were not successfully restored.", kContact, "for repair."}, 0, false},
-    {"P A S S", ui::kGreen, {kAllRestored, kRecommend, kSequential, kAround, "   minutes.", kAskComp},
-     14, true},
-    {"P A S S", ui::kGreen, {kOnlyQuick, kNoError}, 0, false},
-    {"P A S S", ui::kGreen,
-     {"The drive passed the QUICK TEST.", kRecommend, kSequential, kAround, "   minutes.", kAskComp},
-     14, true},
-    {"P A S S", ui::kGreen, {"The drive passed the QUICK TEST.", kOnlyQuick, kNoError}, 0, false},
-    {"F A I L", ui::kRed,
-     {"The drive did not pass the QUICK TEST.", "An Error was detected on the HDD.",
-      "Error Code  : ", kContact, "for repair."},
-     12, false},
-    {"W A R N I N G", ui::kDarkGray,
-     {"A few Bad Blocks were detected in COMPREHENSIVE", "Error Code  : ",
-      "It is possible to restore these bad blocks to",
-      "good blocks.  However, any data saved in these", "bad blocks will be removed.",
-      "Do you want to proceed ?"},
-     11, true},
-    {"P A S S", ui::kGreen, {kAllRestored, kBoth, "finished successfully.", "You can now use your "},
-     13, false},
-    {"P A S S", ui::kGreen,
-     {"The drive passed the COMPREHENSIVE TEST.", kBoth, "finished successfully.",
-      "You can now use your "},
-     13, false},
-    {"P A S S", ui::kGreen,
-     {"The drive passed the COMPREHENSIVE TEST.", kBoth, "finished successfully.", kNoError,
-      "You can now use your "},
-     14, false},
-    {"F A I L", ui::kRed,
-     {"The drive did not pass the COMPREHENSIVE TEST.", "An Error was detected on the HDD.",
-      "Error Code  : ", kContact, "for repair."},
-     12, false},
-};
+// Reads one picture file: a line naming the information line's row, the 25
+// character rows, an empty line, the 25 colour rows.
+DialogPicture ReadPicture(int number) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d.txt", number);
+    const std::string path = std::string(TALQ_SOURCE_DIR) + "/tests/outcome/dialogs/" + name;
+    std::ifstream file(path);
+    DialogPicture picture;
+    std::string line;
+    if (!std::getline(file, line)) {
+        ADD_FAILURE() << "no picture " << path;
+        return picture;
+    }
+    if (line.rfind("information line: row ", 0) == 0) picture.infoRow = std::stoi(line.substr(22));
+    std::vector<std::string> rows;
+    while (std::getline(file, line)) {
+        if (!line.empty()) rows.push_back(line);
+    }
+    if (rows.size() != 2 * platform::kScreenRows) {
+        ADD_FAILURE() << path << ": " << rows.size() << " rows";
+        return picture;
+    }
+    picture.chars = picture.colours = "\n";
+    for (int row = 0; row < platform::kScreenRows; ++row) {
+        picture.charRows.push_back(rows[row]);
+        picture.chars += rows[row] + "\n";
+        picture.colours += rows[platform::kScreenRows + row] + "\n";
+    }
+    return picture;
+}
 
 }  // namespace
 
@@ -173,7 +145,26 @@ sim::DriveConfig SupportedDrive(int position) {
     return drive;
 }
 
-const ExpectedDialog& Expected(int number) { return kDialogs[number - 1]; }
+// ' ' is not used: a blank and light gray on black would read alike.
+const test::Legend kDialogColours = {
+    {'.', ui::Attr(ui::kLightGray, ui::kBlack)},  // the shadow, and rows the dialog leaves
+    {'w', ui::Attr(ui::kBlack, ui::kLightGray)},
+    {'r', ui::Attr(ui::kRed, ui::kLightGray)},
+    {'d', ui::Attr(ui::kDarkGray, ui::kLightGray)},
+    {'g', ui::Attr(ui::kGreen, ui::kLightGray)},
+    {'b', ui::Attr(ui::kLightBlue, ui::kLightGray)},  // the desk's shade
+    {'B', ui::Attr(ui::kBlack, ui::kGreen)},          // a button's bar and label
+    {'Y', ui::Attr(ui::kYellow, ui::kGreen)},         // the focused button's label
+};
+
+const DialogPicture& Picture(int number) {
+    static const std::vector<DialogPicture> pictures = [] {
+        std::vector<DialogPicture> all;
+        for (int n = 1; n <= kDialogCount; ++n) all.push_back(ReadPicture(n));
+        return all;
+    }();
+    return pictures.at(static_cast<size_t>(number - 1));
+}
 
 void OutcomeTest::TearDown() {
     app_.reset();  // gives its memory back while its machine is installed
@@ -228,23 +219,16 @@ std::string OutcomeTest::TextOn(const test::Screen& screen, int column, int row,
     return text;
 }
 
+// The dialog whose title and message rows (8 to 16) stand on the screen as
+// in its picture; the information line differs from run to run.
 int OutcomeTest::DialogOn(const test::Screen& screen) {
-    for (int number = 1; number <= 14; ++number) {
-        const ExpectedDialog& d = Expected(number);
-        if (TextOn(screen, 12, 8, 58).find(std::string(" ") + d.title + " ") == std::string::npos) {
-            continue;
-        }
+    for (int number = 1; number <= kDialogCount; ++number) {
+        const DialogPicture& picture = Picture(number);
+        if (picture.charRows.empty()) continue;
         bool same = true;
-        for (size_t i = 0; i < d.lines.size() && same; ++i) {
-            std::string line = d.lines[i];
-            int column = 15;
-            // The number of minutes stands over the blanks before "minutes.".
-            if (10 + static_cast<int>(i) == d.infoRow && line[0] == ' ') {
-                const size_t first = line.find_first_not_of(' ');
-                column += static_cast<int>(first);
-                line = line.substr(first);
-            }
-            same = TextOn(screen, column, 10 + static_cast<int>(i), static_cast<int>(line.size())) == line;
+        for (int row = 8; row <= 16 && same; ++row) {
+            if (row == picture.infoRow) continue;
+            same = test::CharPicture(screen, {1, row, 80, row}) == "\n" + picture.charRows[row - 1] + "\n";
         }
         if (same) return number;
     }

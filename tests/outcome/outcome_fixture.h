@@ -76,18 +76,22 @@ constexpr uint32_t kMiddleSectors[] = {1000000, 1100000, 1200000, 1300000, 14000
 constexpr uint32_t kOuterSector = 150000;
 constexpr uint32_t kOtherOuterSector = 200000;
 
-// The fourteen dialogs as the technician sees them: title, colour of frame
-// and title, the message lines from row 10 (placeholders as they stand
-// before the information line is written over them), the information
-// line's row (0: none) and whether the dialog asks Yes or No.
-struct ExpectedDialog {
-    const char* title;
-    uint8_t colour;
-    std::vector<std::string> lines;
-    int infoRow;
-    bool question;
+// One of the fourteen outcome dialogs as the technician sees it, read from
+// tests/outcome/dialogs/NN.txt: the whole screen's characters and colours
+// while the dialog waits for its key, drawn for a drive record with error
+// code A101h, suffix "L8", the model "ZORVALE KRL6080AVEG-EXTENDED" and 7
+// minutes.
+inline constexpr int kDialogCount = 14;
+struct DialogPicture {
+    int infoRow = 0;                    // the information line's row, 0: none
+    std::vector<std::string> charRows;  // rows 1..25 as in test::CharPicture
+    std::string chars;                  // as test::CharPicture of the whole screen
+    std::string colours;                // as test::AttrPicture with kDialogColours
 };
-const ExpectedDialog& Expected(int number);
+const DialogPicture& Picture(int number);
+inline constexpr test::Rect kWholeScreen = {1, 1, 80, 25};
+// The attributes a dialog screen holds, one letter each.
+extern const test::Legend kDialogColours;
 
 class OutcomeTest : public ::testing::Test {
 protected:

@@ -90,6 +90,34 @@ std::string AttrPicture(Rect rect, const Legend& legend) {
     return AttrPicture(Screen::Current(), rect, legend);
 }
 
+namespace {
+
+std::vector<std::string> Lines(const std::string& picture) {
+    std::vector<std::string> lines;
+    size_t start = picture.empty() || picture[0] != '\n' ? 0 : 1;
+    while (start < picture.size()) {
+        size_t end = picture.find('\n', start);
+        if (end == std::string::npos) end = picture.size();
+        lines.push_back(picture.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+std::string PictureDiff(const std::string& wanted, const std::string& shown) {
+    const std::vector<std::string> want = Lines(wanted);
+    const std::vector<std::string> got = Lines(shown);
+    std::string diff;
+    for (size_t i = 0; i < want.size() || i < got.size(); ++i) {
+        const std::string w = i < want.size() ? want[i] : "(none)";
+        const std::string g = i < got.size() ? got[i] : "(none)";
+        if (w != g) diff += "row " + std::to_string(i + 1) + "\n  wanted " + w + "\n  shown  " + g + "\n";
+    }
+    return diff;
+}
+
 std::string ScreenDiff(const Screen& before, const Screen& after) {
     std::string diff;
     for (int row = 1; row <= platform::kScreenRows; ++row) {

@@ -54,6 +54,11 @@ using Legend = std::map<char, uint8_t>;
 std::string AttrPicture(const Screen& screen, Rect rect, const Legend& legend);
 std::string AttrPicture(Rect rect, const Legend& legend);
 
+// The rows where two pictures differ, each as "row N" (1-based, counted from
+// the picture's first row) with the wanted and the shown row under it; empty
+// when they are the same.
+std::string PictureDiff(const std::string& wanted, const std::string& shown);
+
 // The cells where two screens differ, as "(column,row) 'a'/1F -> 'b'/70"
 // lines; empty when they are the same cell for cell.
 std::string ScreenDiff(const Screen& before, const Screen& after);
