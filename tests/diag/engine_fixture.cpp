@@ -45,9 +45,9 @@ void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys
     machine = std::make_unique<TracingMachine>(config);
     platform::Install(machine.get());
     app = std::make_unique<CTalq>();
-    records.fill(DriveRecord{});
     ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-    app->records = records.data();
+    ASSERT_TRUE(app->AllocateDriveRecords());
+    records = app->records;
     // What discovery copies into the record.
     std::strncpy(Record().model, drive.model.c_str(), sizeof(Record().model) - 1);
     std::strncpy(Record().serial, drive.serial.c_str(), sizeof(Record().serial) - 1);

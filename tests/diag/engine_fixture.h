@@ -78,7 +78,7 @@ protected:
     std::unique_ptr<TracingMachine> machine;
     std::unique_ptr<sim::KeyScript> script;
     std::unique_ptr<CTalq> app;
-    std::array<DriveRecord, 4> records{};
+    DriveRecord* records = nullptr;  // the application's, as the flow allocates them
     int position = 0;
 };
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 
 #include "app/talq.h"
@@ -14,14 +13,15 @@ namespace test {
 
 class SimAppFixture : public SimFixture {
 protected:
-    // Boots `config`; every record starts zero-filled with `driveClass`.
+    // Boots `config`; the records, as the flow allocates them, start with
+    // `driveClass`.
     void StartApp(const sim::MachineConfig& config, uint8_t driveClass) {
         Boot(config);
         app = std::make_unique<CTalq>();
         ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-        records.fill(DriveRecord{});
-        for (DriveRecord& r : records) r.driveClass = driveClass;
-        app->records = records.data();
+        ASSERT_TRUE(app->AllocateDriveRecords());
+        records = app->records;
+        for (int p = 0; p < kDrivePositions; ++p) records[p].driveClass = driveClass;
     }
     void TearDown() override {
         app.reset();  // gives its memory back to the machine while it is installed
@@ -36,7 +36,7 @@ protected:
     }
 
     std::unique_ptr<CTalq> app;
-    std::array<DriveRecord, kDrivePositions> records{};
+    DriveRecord* records = nullptr;
 };
 
 }  // namespace test
