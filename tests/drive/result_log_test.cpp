@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "drive/log_record.h"
-#include "drive_fixture.h"
+#include "scripted_drive_fixture.h"
 #include "support/ata_wire.h"
 
 namespace {
 
-using test::DriveFixture;
+using DriveFixture = test::ScriptedDriveFixture;
 using test::IssuedCommand;
 using test::Reply;
 using test::Sectors;
