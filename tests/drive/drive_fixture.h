@@ -47,6 +47,12 @@ protected:
     void TypeAhead(const std::string& names) { PushKeys(*machine, names); }
     bool KeysLeft() { return !machine->GetKeyboard().Empty(); }
 
+    // The simulated channels saw the host keep to the register protocol.
+    void ExpectNoProtocolViolations() {
+        const std::vector<std::string> violations = machine->ProtocolViolations();
+        EXPECT_TRUE(violations.empty()) << violations.front();
+    }
+
     std::vector<SentCommand> Sent(uint8_t opcode) const { return machine->Sent(opcode); }
     sim::AtaDrive& DriveAt(int position) { return *machine->DriveAt(position); }
 
