@@ -6,18 +6,18 @@
 
 namespace host {
 
-// A bad machine file, drive image, key script or screen-log path, or a
-// terminal that cannot be started: nothing was run.
+// A bad machine file, drive file, key script, screen-log or result path, or
+// a terminal that cannot be started: nothing was run, no file was made.
 constexpr int kExitStartError = 2;
 // The program waited for a keystroke and the key script had none left.
 constexpr int kExitKeysExhausted = 250;
 // The terminal is smaller than 80 x 25: nothing was run.
 constexpr int kExitTerminalTooSmall = 251;
-// The simulated PC itself failed during the run (a C++ exception from the
-// machine, such as a drive image file that cannot be written).
+// The run was stopped: the screen log or the result file refused a write,
+// or the simulated PC itself failed (a C++ exception from the machine).
 constexpr int kExitMachineFailure = 252;
-// Ended by a signal (Ctrl-C, hang-up, kill): 128 + the signal number, as a
-// shell reports it.
+// Ended by a stop signal (INT, QUIT, TERM, HUP): 128 + the signal number,
+// as a shell reports it.
 constexpr int kExitSignalBase = 128;
 
 }  // namespace host

@@ -11,13 +11,16 @@
 #include "app/entry.h"
 #include "host/exit_status.h"
 #include "host/machine_source.h"
+#include "host/output_file.h"
 #include "host/port_watch.h"
 #include "host/run_result.h"
 #include "host/screen_log.h"
 #include "host/screen_watch.h"
+#include "host/stop_signals.h"
 #include "host/terminal_front_end.h"
 #include "passthrough/device_factory.h"
 #include "sim/drive/ata_drive.h"
+#include "sim/machine/file_checks.h"
 #include "sim/pc/key_script.h"
 #include "sim/pc/machine.h"
 
@@ -49,20 +52,26 @@ bool ParseKeys(const char* text, std::vector<sim::ScriptedKey>* keys) {
     return false;
 }
 
-bool OpenScreenLog(const char* path, ScreenLog* log) {
-    if (path == nullptr || *path == '\0') return true;
+bool Given(const char* path) { return path != nullptr && *path != '\0'; }
+
+// The output files are looked at before anything is made, so a refused
+// start leaves no file behind.
+bool OutputsUsable(const Settings& settings) {
     std::string error;
-    if (log->Open(path, &error)) return true;
-    Complain(std::string("TALQ_SCREEN_LOG: cannot open ") + path + ": " + error);
-    return false;
+    for (const auto& [variable, path] : {std::pair{kScreenLogVariable, settings.screenLog},
+                                         std::pair{kResultVariable, settings.result}}) {
+        if (Given(path) && !OutputFile::Check(variable, path, &error)) {
+            Complain(error);
+            return false;
+        }
+    }
+    return true;
 }
 
-bool OpenResultFile(const char* path, ResultFile* file) {
-    if (path == nullptr || *path == '\0') return true;
-    std::string error;
-    if (file->Open(path, &error)) return true;
-    Complain(std::string("TALQ_RESULT: cannot open ") + path + ": " + error);
-    return false;
+// Opens the output files the run asks for; false with the line in `error`.
+bool OpenOutputs(const Settings& settings, ScreenLog* log, ResultFile* result, std::string* error) {
+    if (Given(settings.screenLog) && !log->Open(settings.screenLog, error)) return false;
+    return !Given(settings.result) || result->Open(settings.result, error);
 }
 
 // Every wait for a keystroke first shows the screen to the watch, which
@@ -75,11 +84,13 @@ void WatchEachWait(WatchedMachine& machine, ScreenWatch& screens) {
     };
 }
 
-// Every wait for a keystroke first appends the screen the user would see.
+// Every wait for a keystroke first appends the screen the user would see;
+// a log that refuses it stops the run.
 void LogEachWait(sim::Machine& machine, ScreenLog& log) {
     auto wait = machine.onKeyWait;
     machine.onKeyWait = [wait, &log](sim::Machine& m) {
-        log.Write(m.TextMemory(), kWaitingForKey);
+        std::string error;
+        if (!log.Write(m.TextMemory(), kWaitingForKey, &error)) throw OutputFailed{error};
         return wait && wait(m);
     };
 }
@@ -105,6 +116,9 @@ Outcome RunProgram(bool scripted, int argc, char** argv) {
     } catch (const Interrupted& interrupted) {
         outcome.status = kExitSignalBase + interrupted.signal;
         outcome.stopReason = "stopped by signal " + std::to_string(interrupted.signal);
+    } catch (const OutputFailed& failed) {
+        outcome.status = kExitMachineFailure;
+        outcome.stopReason = failed.reason;
     } catch (const std::exception& failure) {
         // The simulated PC could not go on (an image file that cannot be
         // written, ...): report it with the terminal restored.
@@ -114,17 +128,20 @@ Outcome RunProgram(bool scripted, int argc, char** argv) {
     return outcome;
 }
 
-// A drive image file that cannot be opened would leave the drive in memory
-// and lose what the run writes: refuse to start instead.
-bool DriveImagesOpen(sim::Machine& machine) {
+// Why the machine cannot run: a real drive that cannot be opened, or a
+// drive file that cannot (the drive would be left in memory and lose what
+// the run writes).  Empty when it can.
+std::string MachineProblem(sim::Machine& machine, const std::string& name) {
+    if (!machine.StartError().empty()) return sim::NameForMessage(name) + ": " + machine.StartError();
     for (int position = 0; position < 4; ++position) {
-        const sim::AtaDrive* drive = machine.DriveAt(position);
-        if (drive == nullptr || drive->Image().OpenError().empty()) continue;
-        Complain("drive " + std::to_string(position) + ": cannot open its image " +
-                 drive->Image().OpenError());
-        return false;
+        sim::AtaDrive* drive = machine.DriveAt(position);
+        if (drive == nullptr) continue;
+        const std::string where = "drive " + std::to_string(position) + ": ";
+        if (!drive->Image().OpenError().empty()) return where + "cannot open its image " + drive->Image().OpenError();
+        const std::string& log = drive->Vendor().log.OpenError();
+        if (!log.empty()) return where + "cannot read its log area " + log;
     }
-    return true;
+    return "";
 }
 
 // What the run leaves besides the program's status: the screen log's
@@ -140,8 +157,11 @@ struct RunOutputs {
 int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs outputs,
                  bool scripted, int argc, char** argv) {
     platform::Install(&machine);
-    const Outcome outcome = RunProgram(scripted, argc, argv);
-    outputs.log.Write(machine.TextMemory(), kAtExit);
+    Outcome outcome = RunProgram(scripted, argc, argv);
+    std::string error;
+    if (!outputs.log.Write(machine.TextMemory(), kAtExit, &error) && outcome.stopReason.empty()) {
+        outcome = {kExitMachineFailure, error};
+    }
     outputs.screens.Look(machine.TextMemory(), machine.Watch());
     // Back to the plain terminal first, so the program's closing lines stay
     // on it after the end, as under DOS.
@@ -154,40 +174,50 @@ int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs ou
     const int status = outcome.status & kStatusMask;
     if (outputs.result.IsOpen()) {
         const RunFacts facts{std::vector<std::string>(argv + 1, argv + argc), status};
-        outputs.result.Write(RunResultJson(machine, machine.Watch(), outputs.screens, facts));
+        if (!outputs.result.Write(RunResultJson(machine, machine.Watch(), outputs.screens, facts), &error)) {
+            Complain(error);
+            return kExitMachineFailure;
+        }
     }
     return status;
 }
 
-// The screen log and the result file are opened once the drives stand, so
-// a refused start leaves neither behind.
+// Takes over the terminal when the run is shown there; false (and the
+// status in `status`) when it cannot be used.
+bool StartTerminal(TerminalFrontEnd& front, int* status) {
+    std::string message;
+    const auto started = front.Start(&message);
+    if (started == TerminalFrontEnd::StartResult::Started) return true;
+    Complain(message);
+    *status = started == TerminalFrontEnd::StartResult::TooSmall ? kExitTerminalTooSmall : kExitStartError;
+    return false;
+}
+
+// Every input has been checked before this point: the drives' files and the
+// output files are made only now.
 int StartAndRun(const MachineChoice& choice, bool terminal, bool scripted,
                 std::vector<sim::ScriptedKey> keys, const Settings& settings, int argc,
                 char** argv) {
+    TerminalFrontEnd front;
+    int status = kExitStartError;
+    if (terminal && !StartTerminal(front, &status)) return status;
     WatchedMachine machine(choice.config, choice.options);
-    if (!machine.StartError().empty()) {
-        Complain(choice.name + ": " + machine.StartError());
+    ScreenLog log;
+    ResultFile result;
+    std::string problem = MachineProblem(machine, choice.name);
+    if (problem.empty()) OpenOutputs(settings, &log, &result, &problem);
+    if (!problem.empty()) {
+        front.Stop();
+        Complain(problem);
         return kExitStartError;
     }
-    if (!DriveImagesOpen(machine)) return kExitStartError;
-    ScreenLog log;
-    if (!OpenScreenLog(settings.screenLog, &log)) return kExitStartError;
-    ResultFile result;
-    if (!OpenResultFile(settings.result, &result)) return kExitStartError;
-    TerminalFrontEnd front;
     sim::KeyScript script(std::move(keys));
     if (terminal) {
-        std::string message;
-        const auto started = front.Start(&message);
-        if (started != TerminalFrontEnd::StartResult::Started) {
-            Complain(message);
-            return started == TerminalFrontEnd::StartResult::TooSmall ? kExitTerminalTooSmall
-                                                                      : kExitStartError;
-        }
         front.Attach(machine);
     } else {
         script.Attach(machine);
     }
+    CheckForStopSignals(machine.GetClock());
     if (log.IsOpen()) LogEachWait(machine, log);
     ScreenWatch screens;
     WatchEachWait(machine, screens);
@@ -197,6 +227,7 @@ int StartAndRun(const MachineChoice& choice, bool terminal, bool scripted,
 }  // namespace
 
 int Run(int argc, char** argv) {
+    const StopSignals signals;
     const Settings settings;
     MachineChoice machine;
     std::string error;
@@ -210,6 +241,7 @@ int Run(int argc, char** argv) {
     const bool terminal = WantsTerminal(settings);
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
+    if (!OutputsUsable(settings)) return kExitStartError;
     if (terminal && !machine.config.realTimeGiven) machine.config.realTime = true;
     return StartAndRun(machine, terminal, settings.keys != nullptr, std::move(keys), settings, argc,
                        argv);

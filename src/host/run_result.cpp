@@ -1,8 +1,5 @@
 #include "host/run_result.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "record/log_area.h"
 #include "record/record_json.h"
 #include "sim/drive/ata_drive.h"
@@ -154,27 +151,16 @@ Json RunResultJson(sim::Machine& machine, const PortWatch& ports, const ScreenWa
     return Json{{"arguments", facts.arguments}, {"exitStatus", facts.exitStatus}, {"drives", drives}};
 }
 
-ResultFile::~ResultFile() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 bool ResultFile::Open(const std::string& path, std::string* error) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return file_.Open(kResultVariable, path, OutputFile::Mode::Replace, error);
 }
 
-void ResultFile::Write(const Json& result) {
-    if (file_ == nullptr) return;
+bool ResultFile::Write(const Json& result, std::string* error) {
+    if (!file_.IsOpen()) return true;
     // Texts read from the screen or a drive may hold bytes that are not
     // UTF-8; they are replaced rather than refused.
     const std::string text = result.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fclose(file_);
-    file_ = nullptr;
+    return file_.Write(text, error) && file_.Close(error);
 }
 
 }  // namespace host

@@ -4,12 +4,12 @@
 // listed in the README.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "host/output_file.h"
 #include "host/port_watch.h"
 #include "host/screen_watch.h"
 
@@ -31,19 +31,19 @@ std::string CodeSuffix(const std::string& model, const std::string& serial);
 
 // The result file, opened (emptied) before the run so that a path that
 // cannot be written stops the run before anything is touched.
+constexpr const char* kResultVariable = "TALQ_RESULT";
+
 class ResultFile {
 public:
-    ResultFile() = default;
-    ~ResultFile();
-    ResultFile(const ResultFile&) = delete;
-    ResultFile& operator=(const ResultFile&) = delete;
-
+    // False with one line naming the file and the reason in `error`.
     bool Open(const std::string& path, std::string* error);
-    bool IsOpen() const { return file_ != nullptr; }
-    void Write(const nlohmann::ordered_json& result);
+    bool IsOpen() const { return file_.IsOpen(); }
+    // Writes the summary and closes the file; false with the reason in
+    // `error` when the file refused it.
+    bool Write(const nlohmann::ordered_json& result, std::string* error);
 
 private:
-    std::FILE* file_ = nullptr;
+    OutputFile file_;
 };
 
 }  // namespace host

@@ -1,8 +1,5 @@
 #include "host/screen_log.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "host/cp437.h"
 #include "platform/platform.h"
 
@@ -38,24 +35,13 @@ std::string FormatScreen(const uint8_t* textMemory, int number, const char* reas
     return out;
 }
 
-ScreenLog::~ScreenLog() {
-    if (file_ != nullptr) std::fclose(file_);
-}
-
 bool ScreenLog::Open(const std::string& path, std::string* error) {
-    file_ = std::fopen(path.c_str(), "a");
-    if (file_ == nullptr) {
-        *error = std::strerror(errno);
-        return false;
-    }
-    return true;
+    return file_.Open(kScreenLogVariable, path, OutputFile::Mode::Append, error);
 }
 
-void ScreenLog::Write(const uint8_t* textMemory, const char* reason) {
-    if (file_ == nullptr) return;
-    const std::string entry = FormatScreen(textMemory, ++count_, reason);
-    std::fwrite(entry.data(), 1, entry.size(), file_);
-    std::fflush(file_);
+bool ScreenLog::Write(const uint8_t* textMemory, const char* reason, std::string* error) {
+    if (!file_.IsOpen()) return true;
+    return file_.Write(FormatScreen(textMemory, ++count_, reason), error);
 }
 
 }  // namespace host

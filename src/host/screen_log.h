@@ -9,8 +9,9 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
+
+#include "host/output_file.h"
 
 namespace host {
 
@@ -18,23 +19,22 @@ namespace host {
 // 80 x 25 (character, attribute) cells.
 std::string FormatScreen(const uint8_t* textMemory, int number, const char* reason);
 
+constexpr const char* kScreenLogVariable = "TALQ_SCREEN_LOG";
+
 class ScreenLog {
 public:
-    ScreenLog() = default;
-    ~ScreenLog();
-    ScreenLog(const ScreenLog&) = delete;
-    ScreenLog& operator=(const ScreenLog&) = delete;
-
-    // Opens `path` for appending; false with the reason in `error`.
+    // Opens `path` for appending; false with one line naming the file and
+    // the reason in `error`.
     bool Open(const std::string& path, std::string* error);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return file_.IsOpen(); }
 
-    // Appends the next screen (numbered from 1) and flushes it, so the log
-    // is complete up to the last wait even if the run is killed there.
-    void Write(const uint8_t* textMemory, const char* reason);
+    // Appends the next screen (numbered from 1) straight to the file, so the
+    // log is complete up to the last wait even if the run is killed there.
+    // False with the reason in `error` when the file refused it.
+    bool Write(const uint8_t* textMemory, const char* reason, std::string* error);
 
 private:
-    std::FILE* file_ = nullptr;
+    OutputFile file_;
     int count_ = 0;
 };
 

@@ -2,7 +2,6 @@
 
 #include <climits>
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -10,6 +9,7 @@
 
 #include "host/cp437.h"
 #include "host/ncurses_wide.h"
+#include "host/stop_signals.h"
 #include "host/terminal_capabilities.h"
 #include "host/terminal_colours.h"
 #include "host/terminal_glyphs.h"
@@ -33,24 +33,7 @@ constexpr auto kRedrawInterval = std::chrono::milliseconds(33);
 // A virtual-time run looks at the wall clock this often in machine time.
 constexpr uint64_t kVirtualRefreshStepNs = 10 * sim::kNsPerMs;
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-volatile std::sig_atomic_t pendingSignal = 0;
-struct sigaction previousActions[3];
 SCREEN* screen = nullptr;
-
-extern "C" void NoteSignal(int signal) { pendingSignal = signal; }
-
-void CatchStopSignals() {
-    pendingSignal = 0;
-    struct sigaction action {};
-    action.sa_handler = NoteSignal;
-    sigemptyset(&action.sa_mask);
-    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &action, &previousActions[i]);
-}
-
-void ReleaseStopSignals() {
-    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &previousActions[i], nullptr);
-}
 
 // One PC character in the terminal's character set: Unicode under a UTF-8
 // locale; otherwise the terminal's line-drawing set (ncurses sends it with
@@ -117,7 +100,6 @@ TerminalFrontEnd::StartResult TerminalFrontEnd::Start(std::string* message) {
     }
     curs_set(0);
     cursorShown_ = 0;
-    CatchStopSignals();
     started_ = true;
     return StartResult::Started;
 }
@@ -129,7 +111,6 @@ void TerminalFrontEnd::Stop() {
     endwin();
     delscreen(screen);
     screen = nullptr;
-    ReleaseStopSignals();
     std::fflush(stdout);
 }
 
@@ -152,14 +133,10 @@ void TerminalFrontEnd::ScheduleVirtualRefresh() {
     });
 }
 
-void TerminalFrontEnd::CheckSignal() {
-    if (pendingSignal != 0) throw Interrupted{pendingSignal};
-}
-
 // While the program works: keys typed meanwhile go into the BIOS buffer (so
 // F10 reaches a running test), then the screen is brought up to date.
 void TerminalFrontEnd::Refresh() {
-    CheckSignal();
+    StopSignals::ThrowIfCaught();
     TakeTypedKeys();
     Draw();
 }
@@ -167,7 +144,7 @@ void TerminalFrontEnd::Refresh() {
 bool TerminalFrontEnd::WaitForKey() {
     Draw();
     for (;;) {
-        CheckSignal();
+        StopSignals::ThrowIfCaught();
         if (ReadInput(kKeyPollMs) == Input::Key) return true;
         // Idle time passes on the machine too: the tick counter moves on.
         machine_->GetClock().CatchUpWithWall();

@@ -16,12 +16,6 @@
 
 namespace host {
 
-// Thrown from the machine's hooks when a signal (Ctrl-C, hang-up, kill)
-// asks the run to stop, so the terminal is restored on the way out.
-struct Interrupted {
-    int signal;
-};
-
 class TerminalFrontEnd {
 public:
     TerminalFrontEnd() = default;
@@ -56,7 +50,6 @@ private:
     void DrawStatusLine();
     void PlaceCursor();
     short PairOf(int foreground, int background);
-    void CheckSignal();
 
     sim::Machine* machine_ = nullptr;
     const PortWatch* ports_ = nullptr;

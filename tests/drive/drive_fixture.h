@@ -1,64 +1,53 @@
-// A fresh simulated PC per test, or per table row (Boot again), with the
-// drives the test describes and the machine's log of what the system sent
-// them, and an application object with its transfer buffers and the drive
-// records as the flows allocate them.
+// A fresh application object on a scripted drive (fake_drive.h) per test,
+// with its transfer buffers and four zero-filled drive records.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/talq.h"
-#include "sim/drive/ata_drive.h"
-#include "support/bench_machine.h"
-#include "support/drive_builder.h"
-#include "support/key_input.h"
+#include "fake_drive.h"
 
 namespace test {
 
 class DriveFixture : public ::testing::Test {
 protected:
-    // Without a Boot of its own a test runs on a supported drive at position 0.
-    void SetUp() override { Boot(MachineWith({SupportedDrive(0)})); }
-    void TearDown() override { Discard(); }
-
-    // Drops the machine before and starts `config` with a new application.
-    void Boot(const sim::MachineConfig& config) {
-        Discard();
-        machine = std::make_unique<TracingMachine>(config);
-        platform::Install(machine.get());
+    void SetUp() override {
+        platform::Install(&machine);
         app = std::make_unique<CTalq>();
         ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-        ASSERT_TRUE(app->AllocateDriveRecords());
-        records = app->records;
+        records.fill(DriveRecord{});
+        app->records = records.data();
     }
-    void Boot(const sim::DriveConfig& drive) { Boot(MachineWith({drive})); }
-    void Discard() {
-        app.reset();  // gives its memory back while its machine is installed
-        records = nullptr;
+    void TearDown() override {
+        app.reset();  // gives its memory back to the machine while it is installed
         platform::Install(nullptr);
-        machine.reset();
     }
 
-    // Keys in the keyboard buffer, typed before the system looks.
-    void TypeAhead(const std::string& names) { PushKeys(*machine, names); }
-    bool KeysLeft() { return !machine->GetKeyboard().Empty(); }
-
-    // The simulated channels saw the host keep to the register protocol.
-    void ExpectNoProtocolViolations() {
-        const std::vector<std::string> violations = machine->ProtocolViolations();
-        EXPECT_TRUE(violations.empty()) << violations.front();
+    // Commands of one opcode, in the order sent.
+    std::vector<IssuedCommand> Sent(uint8_t opcode) const {
+        std::vector<IssuedCommand> found;
+        for (const IssuedCommand& c : machine.commands) {
+            if (c.command == opcode) found.push_back(c);
+        }
+        return found;
     }
 
-    std::vector<SentCommand> Sent(uint8_t opcode) const { return machine->Sent(opcode); }
-    sim::AtaDrive& DriveAt(int position) { return *machine->DriveAt(position); }
-
-    std::unique_ptr<TracingMachine> machine;
+    FakeDriveMachine machine;
     std::unique_ptr<CTalq> app;
-    DriveRecord* records = nullptr;
+    std::array<DriveRecord, 4> records{};
 };
+
+// A whole sector (or several) of zeros with some bytes set.
+inline std::vector<uint8_t> Sectors(int count, std::initializer_list<std::pair<int, uint8_t>> bytes) {
+    std::vector<uint8_t> data(static_cast<size_t>(count) * 512, 0);
+    for (const auto& [offset, value] : bytes) data.at(static_cast<size_t>(offset)) = value;
+    return data;
+}
 
 }  // namespace test

@@ -2,9 +2,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,8 +20,8 @@ constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCR
                                           "TALQ_RESULT"};
 
 [[noreturn]] void Exec(const std::string& binary, const std::vector<std::string>& args,
-                           const std::map<std::string, std::string>& env,
-                           const std::string& outPath, const std::string& errPath) {
+                       const std::map<std::string, std::string>& env, const std::string& outPath,
+                       const std::string& errPath, const ProcessLimits& limits) {
     for (const char* name : kTalqVariables) unsetenv(name);
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     const int in = open("/dev/null", O_RDONLY);
@@ -28,6 +30,12 @@ constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCR
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    if (limits.fileSizeBytes >= 0) {
+        const rlimit size{static_cast<rlim_t>(limits.fileSizeBytes), static_cast<rlim_t>(limits.fileSizeBytes)};
+        setrlimit(RLIMIT_FSIZE, &size);
+        signal(SIGXFSZ, SIG_IGN);
+    }
+    alarm(limits.wallSeconds);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -59,28 +67,80 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
-ProcessResult RunTalq(const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env) {
-    return RunProgram(TALQ_BINARY, args, env);
-}
+namespace {
 
-ProcessResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env) {
-    const std::string outPath = TempPath("stdout");
-    const std::string errPath = TempPath("stderr");
+pid_t Start(const std::string& binary, const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env, const std::string& outPath,
+            const std::string& errPath, const ProcessLimits& limits) {
     std::fflush(nullptr);
     const pid_t child = fork();
-    if (child == 0) Exec(binary, args, env, outPath, errPath);
+    if (child == 0) Exec(binary, args, env, outPath, errPath, limits);
+    return child;
+}
+
+ProcessResult Collect(int wstatus, const std::string& outPath, const std::string& errPath) {
     ProcessResult result;
-    int wstatus = 0;
-    if (child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus)) {
-        result.status = WEXITSTATUS(wstatus);
-    }
+    const bool waited = wstatus != -1;
+    if (waited && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+    if (waited && WIFSIGNALED(wstatus)) result.killedBy = WTERMSIG(wstatus);
     result.out = ReadFile(outPath);
     result.err = ReadFile(errPath);
     std::remove(outPath.c_str());
     std::remove(errPath.c_str());
     return result;
+}
+
+ProcessResult RunToEnd(const std::string& binary, const std::vector<std::string>& args,
+                       const std::map<std::string, std::string>& env, const ProcessLimits& limits) {
+    const std::string outPath = TempPath("stdout");
+    const std::string errPath = TempPath("stderr");
+    const pid_t child = Start(binary, args, env, outPath, errPath, limits);
+    int wstatus = 0;
+    if (child <= 0 || waitpid(child, &wstatus, 0) != child) wstatus = -1;
+    return Collect(wstatus, outPath, errPath);
+}
+
+}  // namespace
+
+ProcessResult RunTalq(const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env, const ProcessLimits& limits) {
+    return RunToEnd(TALQ_BINARY, args, env, limits);
+}
+
+ProcessResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env) {
+    return RunToEnd(binary, args, env, {});
+}
+
+StartedTalq::StartedTalq(const std::vector<std::string>& args,
+                         const std::map<std::string, std::string>& env)
+    : outPath_(TempPath("stdout")), errPath_(TempPath("stderr")) {
+    child_ = Start(TALQ_BINARY, args, env, outPath_, errPath_, {});
+}
+
+StartedTalq::~StartedTalq() {
+    if (child_ > 0 && !waited_) {
+        kill(child_, SIGKILL);
+        Wait();
+    }
+}
+
+void StartedTalq::Signal(int signal) {
+    if (child_ > 0 && !waited_) kill(child_, signal);
+}
+
+bool StartedTalq::Ended() {
+    if (child_ <= 0 || waited_) return true;
+    if (waitpid(child_, &wstatus_, WNOHANG) != child_) return false;
+    waited_ = true;
+    return true;
+}
+
+ProcessResult StartedTalq::Wait() {
+    if (child_ > 0 && !waited_ && waitpid(child_, &wstatus_, 0) == child_) waited_ = true;
+    if (!waited_) wstatus_ = -1;
+    waited_ = true;
+    return Collect(wstatus_, outPath_, errPath_);
 }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& command)

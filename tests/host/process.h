@@ -12,14 +12,46 @@ namespace test {
 
 struct ProcessResult {
     int status = -1;  // exit status, or -1 when it did not exit normally
+    int killedBy = 0;  // the signal that ended it without an exit
     std::string out;
     std::string err;
+};
+
+// Limits the child runs under.  A file-size limit makes writes past it fail
+// (EFBIG), as on a full disk; the child ignores SIGXFSZ so it sees the error.
+// Past its wall-clock limit the child is ended by SIGALRM, so a run that
+// hangs fails its test instead of blocking the suite.
+struct ProcessLimits {
+    long long fileSizeBytes = -1;  // -1: none
+    unsigned wallSeconds = 120;
 };
 
 // Runs TALQ_BINARY with `args`, stdin from /dev/null, the TALQ_* variables
 // cleared and then `env` set.
 ProcessResult RunTalq(const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env);
+                      const std::map<std::string, std::string>& env,
+                      const ProcessLimits& limits = {});
+
+// talq started as RunTalq starts it, left running so the test can signal it.
+class StartedTalq {
+public:
+    StartedTalq(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+    ~StartedTalq();
+    StartedTalq(const StartedTalq&) = delete;
+    StartedTalq& operator=(const StartedTalq&) = delete;
+
+    void Signal(int signal);
+    // Whether it has ended (without waiting for it).
+    bool Ended();
+    ProcessResult Wait();
+
+private:
+    std::string outPath_;
+    std::string errPath_;
+    int child_ = -1;
+    bool waited_ = false;
+    int wstatus_ = 0;
+};
 // The same for any program of the build (talq-record).
 ProcessResult RunProgram(const std::string& binary, const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& env = {});

@@ -80,9 +80,9 @@ TEST(ScreenLog, AppendsNumberedEntriesAfterWhatTheFileHeld) {
         host::ScreenLog log;
         std::string error;
         ASSERT_TRUE(log.Open(path, &error)) << error;
-        log.Write(memory.data(), host::kWaitingForKey);
-        log.Write(memory.data(), host::kWaitingForKey);
-        log.Write(memory.data(), host::kAtExit);
+        EXPECT_TRUE(log.Write(memory.data(), host::kWaitingForKey, &error)) << error;
+        EXPECT_TRUE(log.Write(memory.data(), host::kWaitingForKey, &error)) << error;
+        EXPECT_TRUE(log.Write(memory.data(), host::kAtExit, &error)) << error;
     }
     std::ifstream in(path);
     std::stringstream whole;

@@ -63,7 +63,7 @@ TEST(TalqBinary, BadInputsStopBeforeTheProgramRuns) {
         // The run would go on with the drive in memory and lose its writes.
         {"drive image that cannot be opened",
          {{"TALQ_MACHINE", badImage}, {"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", log}},
-         {"drive 1", "/nonexistent/drive1.img"}},
+         {"drives[0].image", "/nonexistent/drive1.img"}},
         {"screen log in a missing folder",
          {{"TALQ_KEYS", ""}, {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}},
          {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}},

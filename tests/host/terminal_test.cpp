@@ -1,6 +1,7 @@
 // The real talq in a terminal (tmux), as a person would run it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -74,21 +75,38 @@ TEST(Terminal, RunsInATerminalAndLeavesTheClosingLines) {
         << screen;
 }
 
-// Ctrl-C puts the terminal back and ends with 128 + SIGINT, as a shell
-// reports it.
-TEST(Terminal, CtrlCStopsTheRun) {
-    const MachineFile machine;
-    test::TmuxSession tmux(80, 25, TalqCommand(machine.Path()));
-    ASSERT_TRUE(tmux.Started());
-    std::string screen;
-    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "Press Space key to continue"); },
-                             &screen));
-    tmux.SendKeys("C-c");
-    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "TALQ-EXIT-"); }, &screen))
-        << screen;
-    EXPECT_TRUE(Shows(screen, "TALQ-EXIT-130")) << screen;
-    EXPECT_TRUE(Shows(screen, "stopped by signal 2")) << screen;
-    EXPECT_FALSE(Shows(screen, "D I S C L A I M E R")) << "the terminal is back: " << screen;
+// Ctrl-C, Ctrl-\\, kill and a hang-up put the terminal back and end with
+// 128 + the signal, as a shell reports it.
+TEST(Terminal, StopSignalsEndTheRunWithTheTerminalBack) {
+    struct Case {
+        const char* keys;  // typed; nullptr: the signal is sent with kill
+        int signal;
+    };
+    const Case cases[] = {{"C-c", SIGINT}, {"C-\\\\", SIGQUIT}, {nullptr, SIGTERM}, {nullptr, SIGHUP}};
+    for (const Case& c : cases) {
+        const MachineFile machine;
+        const std::string pidFile = test::TempPath("terminal_pid");
+        // The shell writes its number and becomes talq.
+        const std::string command = "sh -c " + test::ShellQuote("echo $$ > " + test::ShellQuote(pidFile) +
+                                                                 "; exec \"$0\" \"$@\"") +
+                                    " " + TalqCommand(machine.Path());
+        test::TmuxSession tmux(80, 25, command);
+        ASSERT_TRUE(tmux.Started());
+        std::string screen;
+        ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "Press Space key to continue"); },
+                                 &screen));
+        if (c.keys != nullptr) {
+            tmux.SendKeys(c.keys);
+        } else {
+            kill(std::stoi(test::ReadFile(pidFile)), c.signal);
+        }
+        ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "TALQ-EXIT-"); }, &screen))
+            << c.signal << ": " << screen;
+        EXPECT_TRUE(Shows(screen, "TALQ-EXIT-" + std::to_string(128 + c.signal) + "\n")) << screen;
+        EXPECT_TRUE(Shows(screen, "stopped by signal " + std::to_string(c.signal))) << screen;
+        EXPECT_FALSE(Shows(screen, "D I S C L A I M E R")) << "the terminal is back: " << screen;
+        std::remove(pidFile.c_str());
+    }
 }
 
 TEST(Terminal, TerminalSmallerThan80By25IsRefused) {

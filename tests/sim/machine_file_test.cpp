@@ -191,7 +191,7 @@ TEST(MachineFileTest, SyntaxErrorsAndMissingFilesNameTheFile) {
     EXPECT_EQ(error.find('\n'), std::string::npos);
     std::string missing;
     EXPECT_FALSE(sim::LoadMachineFile("/nonexistent/x.json", &config, &missing));
-    EXPECT_EQ(missing, "/nonexistent/x.json: cannot be read");
+    EXPECT_EQ(missing, "/nonexistent/x.json: cannot be read: No such file or directory");
 }
 
 TEST(MachineFileTest, LoadingCreatesNoImageFile) {
@@ -213,13 +213,15 @@ TEST(MachineFileTest, LoadingCreatesNoImageFile) {
 TEST(MachineFileTest, DriveFilesAreNamedFromTheMachineFilesFolder) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "talq_loader_paths";
     std::filesystem::create_directories(dir);
+    const std::string absolute = (dir / "logs" / "d0.log").string();
+    std::filesystem::create_directories(dir / "logs");
     std::ofstream(dir / "m.json") << R"({"drives": [{"position": 0, "sectors": 100, "image": "d0.img",
-        "logArea": "/abs/d0.log"}, {"position": 1, "sectors": 100}]})";
+        "logArea": ")" << absolute << R"("}, {"position": 1, "sectors": 100}]})";
     sim::MachineConfig config;
     std::string error;
     ASSERT_TRUE(sim::LoadMachineFile((dir / "m.json").string(), &config, &error)) << error;
     EXPECT_EQ(config.drives[0].image, (dir / "d0.img").string());
-    EXPECT_EQ(config.drives[0].logArea, "/abs/d0.log");
+    EXPECT_EQ(config.drives[0].logArea, absolute);
     EXPECT_EQ(config.drives[1].image, "") << "no file stays in memory";
     std::filesystem::remove_all(dir);
 }

@@ -33,10 +33,8 @@ public:
 
 class ScreenFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Start(); }
-    // A fresh machine with a blank screen in light gray on black; a table's
-    // rows call it again, each to start anew.
-    virtual void Start();
+    // A fresh machine with a blank screen in light gray on black.
+    void SetUp() override;
     void TearDown() override;
 
     RecordingMachine& Boot(const sim::MachineConfig& config = sim::MachineConfig());

@@ -1,18 +1,24 @@
 #include "sim/drive/disk_image.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "sim/machine/file_checks.h"
+
 namespace sim {
 
 DiskImage::DiskImage(const std::string& path, uint32_t sectors) {
     if (path.empty()) return;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    struct stat before {};
+    const bool existed = ::stat(path.c_str(), &before) == 0;
+    std::string problem;
+    fd_ = OpenRegularFile(path, O_RDWR | O_CREAT, &problem);
     if (fd_ < 0) {
-        openError_ = path + ": " + std::strerror(errno);
+        openError_ = NameForMessage(path) + ": " + problem;
         return;
     }
     // A new file gets its full length as a hole, so its size tells the
@@ -20,9 +26,11 @@ DiskImage::DiskImage(const std::string& path, uint32_t sectors) {
     off_t length = ::lseek(fd_, 0, SEEK_END);
     const off_t capacity = static_cast<off_t>(sectors) * 512;
     if (length < capacity && ::ftruncate(fd_, capacity) != 0) {
-        openError_ = path + ": " + std::strerror(errno);
+        openError_ = NameForMessage(path) + ": " + std::strerror(errno);
         ::close(fd_);
         fd_ = -1;
+        // A refused start leaves no file it made.
+        if (!existed) ::unlink(path.c_str());
     }
 }
 

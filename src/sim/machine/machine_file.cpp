@@ -1,19 +1,23 @@
 #include "sim/machine/machine_file.h"
 
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
 
-#include "sim/pc/clock.h"
 #include "sim/drive/drive_faults.h"
+#include "sim/drive/drive_files.h"
+#include "sim/machine/file_checks.h"
+#include "sim/machine/json_text.h"
+#include "sim/pc/clock.h"
 
 namespace sim {
 namespace {
 
 using nlohmann::json;
 
+// Far more than any machine description needs, and a bound on what is read
+// from a file that never ends.
+constexpr size_t kMaxMachineFileBytes = 1 << 20;
 constexpr int64_t kMaxSectors = 0x0FFFFFFF;
 constexpr int64_t kMaxMemoryBytes = 0xFFFFFFFF;
 constexpr size_t kModelChars = 40;
@@ -29,7 +33,7 @@ public:
     const std::string& Problem() const { return problem_; }
 
     void Fail(const std::string& field, const std::string& message) {
-        if (!Failed()) problem_ = field + ": " + message;
+        if (!Failed()) problem_ = NameForMessage(field) + ": " + message;
     }
 
     // Every field of `object` must be one of `known`.
@@ -437,20 +441,15 @@ void ReadTop(Reader& r, const json& top, MachineConfig* out) {
 bool ParseMachineText(const std::string& text, const std::string& name, MachineConfig* out,
                       std::string* error) {
     json top;
-    try {
-        top = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        const size_t tag = what.find("] ");
-        if (tag != std::string::npos) what = what.substr(tag + 2);
-        *error = name + ": not valid JSON: " + what;
+    if (!ParseJsonText(text, &top, error)) {
+        *error = NameForMessage(name) + ": " + *error;
         return false;
     }
     MachineConfig config;
     Reader reader;
     ReadTop(reader, top, &config);
     if (reader.Failed()) {
-        *error = name + ": " + reader.Problem();
+        *error = NameForMessage(name) + ": " + reader.Problem();
         return false;
     }
     // Files a drive keeps are named relative to the machine file.
@@ -467,14 +466,20 @@ bool ParseMachineText(const std::string& text, const std::string& name, MachineC
 }
 
 bool LoadMachineFile(const std::string& path, MachineConfig* out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        *error = path + ": cannot be read";
+    std::string text;
+    std::string problem;
+    if (!ReadRegularFile(path, kMaxMachineFileBytes, &text, &problem)) {
+        *error = NameForMessage(path) + ": cannot be read: " + problem;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseMachineText(text.str(), path, out, error);
+    MachineConfig config;
+    if (!ParseMachineText(text, path, &config, error)) return false;
+    if (!CheckDriveFiles(config, &problem)) {
+        *error = NameForMessage(path) + ": " + problem;
+        return false;
+    }
+    *out = std::move(config);
+    return true;
 }
 
 }  // namespace sim

@@ -12,9 +12,14 @@
 // opens it through the host's device factory).
 //
 // A bad file gives one line naming the file and the field; unknown fields
-// are errors.  Loading touches no file but the one read.  Relative `image`
-// and `logArea` names are taken from the machine file's folder, so every
-// front end that loads a file gets the same drives.
+// are errors, and so are a key given twice, a NUL byte and a number out of
+// range.  The file is read only when it is a regular file of at most 1 MB
+// (a FIFO or a device is refused, never waited on or read without end).
+// Loading changes no file: it reads the machine file, and looks at the
+// drive files it names (drive_files.h), so that a run never starts with one
+// it would lose.  Relative `image` and `logArea` names are taken from the
+// machine file's folder, so every front end that loads a file gets the same
+// drives.
 #pragma once
 
 #include <string>
@@ -25,8 +30,9 @@ namespace sim {
 
 bool LoadMachineFile(const std::string& path, MachineConfig* out, std::string* error);
 
-// The same for a text already read; `name` stands for the file in messages
-// and its folder is where relative file names lead.
+// The same for a text already read, without looking at the drive files;
+// `name` stands for the file in messages and its folder is where relative
+// file names lead.
 bool ParseMachineText(const std::string& text, const std::string& name, MachineConfig* out,
                       std::string* error);
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "sim/machine/file_checks.h"
+
 namespace sim {
 namespace {
 
@@ -74,7 +76,7 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>* keys, std
             std::string number = token.substr(1, colon == std::string::npos ? 0 : colon - 1);
             if (colon == std::string::npos || number.empty() ||
                 number.find_first_not_of("0123456789") != std::string::npos || number.size() > 9) {
-                *error = "bad timed key token '" + token + "' (expected +N:KEY)";
+                *error = "bad timed key token '" + NameForMessage(token) + "' (expected +N:KEY)";
                 return false;
             }
             key.timed = true;
@@ -83,7 +85,7 @@ bool ParseKeyScript(const std::string& text, std::vector<ScriptedKey>* keys, std
         }
         std::optional<platform::KeyStroke> stroke = KeyStrokeFromName(name);
         if (!stroke) {
-            *error = "unknown key '" + name + "' in token '" + token + "'";
+            *error = "unknown key '" + NameForMessage(name) + "' in token '" + NameForMessage(token) + "'";
             return false;
         }
         key.key = *stroke;

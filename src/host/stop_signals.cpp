@@ -1,0 +1,48 @@
+#include "host/stop_signals.h"
+
+#include <csignal>
+
+namespace host {
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
+constexpr uint64_t kCheckStepNs = 10 * sim::kNsPerMs;
+
+volatile std::sig_atomic_t caughtSignal = 0;
+struct sigaction previousActions[kStopSignalCount];
+
+extern "C" void NoteSignal(int signal) {
+    if (caughtSignal == 0) caughtSignal = signal;
+}
+
+}  // namespace
+
+StopSignals::StopSignals() {
+    caughtSignal = 0;
+    struct sigaction action {};
+    action.sa_handler = NoteSignal;
+    sigemptyset(&action.sa_mask);
+    // Reads and writes of files go on; the terminal's key wait wakes up.
+    action.sa_flags = SA_RESTART;
+    for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &action, &previousActions[i]);
+}
+
+StopSignals::~StopSignals() {
+    for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previousActions[i], nullptr);
+}
+
+int StopSignals::Caught() { return caughtSignal; }
+
+void StopSignals::ThrowIfCaught() {
+    if (caughtSignal != 0) throw Interrupted{caughtSignal};
+}
+
+void CheckForStopSignals(sim::Clock& clock) {
+    clock.Schedule(clock.Now() + kCheckStepNs, [&clock] {
+        StopSignals::ThrowIfCaught();
+        CheckForStopSignals(clock);
+    });
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// The signals that stop a run: Ctrl-C (INT), Ctrl-\ (QUIT), kill (TERM) and
+// a closed terminal (HUP).  They are caught for the whole run, scripted or
+// in a terminal, and end it the same way: the machine's hooks throw
+// Interrupted, the host puts the terminal back, writes the program's lines,
+// says "stopped by signal N" and exits with 128 + N.
+#pragma once
+
+#include "sim/pc/clock.h"
+
+namespace host {
+
+struct Interrupted {
+    int signal;
+};
+
+class StopSignals {
+public:
+    StopSignals();  // catches them
+    ~StopSignals();  // as they were
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+    // The first stop signal caught, or 0.
+    static int Caught();
+    // Throws Interrupted once a stop signal has been caught.
+    static void ThrowIfCaught();
+};
+
+// Looks for a caught signal every few ms of machine time, whatever the
+// program is doing.
+void CheckForStopSignals(sim::Clock& clock);
+
+}  // namespace host

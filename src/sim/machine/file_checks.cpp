@@ -1,0 +1,140 @@
+#include "sim/machine/file_checks.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+namespace sim {
+namespace {
+
+constexpr const char* kEllipsis = "...";
+
+// What a stat found, as a message says it; empty for a regular file.
+std::string WhyNotRegular(const struct stat& info) {
+    if (S_ISREG(info.st_mode)) return "";
+    if (S_ISDIR(info.st_mode)) return "is a directory, not a file";
+    if (S_ISFIFO(info.st_mode)) return "is a FIFO, not a regular file";
+    if (S_ISSOCK(info.st_mode)) return "is a socket, not a regular file";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "is a device, not a regular file";
+    return "is not a regular file";
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
+}  // namespace
+
+std::string NameForMessage(const std::string& name, size_t limit) {
+    std::string shown;
+    for (char c : name) {
+        if (shown.size() == limit) {
+            shown.replace(limit - std::strlen(kEllipsis), std::string::npos, kEllipsis);
+            break;
+        }
+        const auto byte = static_cast<unsigned char>(c);
+        shown.push_back(byte >= 0x20 && byte < 0x7F ? c : '?');
+    }
+    return shown;
+}
+
+std::string WhyNotAnExistingFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    return WhyNotRegular(info);
+}
+
+std::string WhyNotAFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) return WhyNotRegular(info);
+    if (errno != ENOENT) return std::strerror(errno);
+    struct stat folder {};
+    if (::stat(FolderOf(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
+        return "its folder does not exist";
+    }
+    return "";
+}
+
+int OpenRegularFile(const std::string& path, int flags, std::string* error) {
+    // A device is not even opened: opening some acts on them.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode)) {
+        *error = WhyNotRegular(before);
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = WhyNotRegular(info);
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool ReadRegularFile(const std::string& path, size_t limit, std::string* text, std::string* error) {
+    const int fd = OpenRegularFile(path, O_RDONLY, error);
+    if (fd < 0) return false;
+    // Read one byte more than allowed: a file may say less than it holds
+    // (/proc) or grow while it is read.
+    std::string content(limit + 1, '\0');
+    size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (got > limit) {
+        *error = "is larger than " + std::to_string(limit) + " bytes";
+        return false;
+    }
+    content.resize(got);
+    *text = std::move(content);
+    return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,44 @@
+// Checks on the files a run takes from outside (the machine file, drive
+// files, the host's output files) that never block and never touch what
+// they look at, and names from outside made fit for a one-line message.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace sim {
+
+// Longest name shown in a message; a longer one is cut and ends in "...".
+constexpr size_t kMessageNameChars = 120;
+
+// `name` as a message may show it: bytes that are not printable ASCII (a
+// terminal would act on an escape sequence) become '?', and a long name is
+// cut to `limit` characters.
+std::string NameForMessage(const std::string& name, size_t limit = kMessageNameChars);
+
+// Empty when `path` is a regular file, or names nothing in an existing
+// folder (so a file can be made there); otherwise why not ("is a FIFO", "is
+// a directory", "its folder does not exist", ...).  Touches nothing.
+std::string WhyNotAFile(const std::string& path);
+
+// Empty when `path` is an existing regular file, otherwise why not.
+std::string WhyNotAnExistingFile(const std::string& path);
+
+// Opens `path` with `flags` (O_RDONLY, O_WRONLY | O_CREAT, ...) without
+// blocking on a FIFO and keeps it only when it is a regular file; -1 with
+// the reason in `error` otherwise.  The descriptor is blocking again.
+int OpenRegularFile(const std::string& path, int flags, std::string* error);
+
+// The whole of a regular file of at most `limit` bytes; false with the
+// reason in `error` (a FIFO, a device, a directory, a larger file).
+bool ReadRegularFile(const std::string& path, size_t limit, std::string* text, std::string* error);
+
+// Reads exactly `size` bytes from the descriptor's position; false at an
+// error or an early end.
+bool ReadAll(int fd, void* data, size_t size);
+
+// Writes all `size` bytes at the descriptor's position; false with errno
+// set when the file refused some of them.
+bool WriteAll(int fd, const void* data, size_t size);
+
+}  // namespace sim

@@ -1,0 +1,272 @@
+// What talq takes from outside (the machine file, the drive files it
+// names, TALQ_KEYS, TALQ_SCREEN_LOG, TALQ_RESULT): a bad one stops the run
+// with one line on standard error naming it and the problem, status 2, and
+// nothing touched; none makes it hang or crash.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of the test's own, removed at the end.
+class Folder {
+public:
+    Folder() : path_(test::TempPath("inputs")) { fs::create_directories(path_); }
+    ~Folder() { fs::remove_all(path_); }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    std::string Write(const std::string& name, const std::string& text) const {
+        const std::string path = *this / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::string Fifo(const std::string& name) const {
+        const std::string path = *this / name;
+        mkfifo(path.c_str(), 0600);
+        return path;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+private:
+    std::string path_;
+};
+
+size_t LineCount(const std::string& text) {
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    return lines;
+}
+
+std::string Drive(const std::string& fields) {
+    return R"({"position": 0, "model": "ZORVALE KRL6080AVEG", "sectors": 1000)" + fields + "}";
+}
+
+std::string Machine(const std::string& drives) { return R"({"drives": [)" + drives + "]}"; }
+
+struct Refusal {
+    std::string name;
+    std::map<std::string, std::string> env;
+    std::vector<std::string> named;  // what the line on standard error names
+};
+
+// No run hangs (a FIFO opened to wait for its writer would) or outlives this.
+const test::ProcessLimits kNoHang{-1, 20};
+
+void ExpectRefused(const Refusal& c, const std::vector<std::string>& untouched, const Folder& folder) {
+    std::map<std::string, std::string> env = c.env;
+    env.emplace("TALQ_KEYS", "Esc");
+    const auto before = folder.Names();
+    const test::ProcessResult result = test::RunTalq({}, env, kNoHang);
+    EXPECT_EQ(result.status, 2) << c.name << ": " << result.err;
+    EXPECT_EQ(LineCount(result.err), 1u) << c.name << ": " << result.err;
+    EXPECT_LT(result.err.size(), 400u) << c.name << ": names are cut";
+    for (char ch : result.err) {
+        EXPECT_TRUE(ch == '\n' || (ch >= 0x20 && ch < 0x7F)) << c.name << ": " << result.err;
+    }
+    for (const std::string& named : c.named) {
+        EXPECT_NE(result.err.find(named), std::string::npos) << c.name << ": " << result.err;
+    }
+    EXPECT_EQ(result.out, "") << c.name;
+    EXPECT_EQ(folder.Names(), before) << c.name << ": nothing made";
+    for (const std::string& file : untouched) {
+        EXPECT_FALSE(test::FileExists(file)) << c.name << ": " << file;
+    }
+}
+
+// The machine file itself: never read without bound, never waited on, its
+// JSON held to one meaning.
+TEST(TalqInputs, MachineFilesThatCannotBeTakenAreRefused) {
+    const Folder folder;
+    const std::string image = folder / "drive.img";
+    const std::string withImage = R"(, "image": ")" + image + R"(")";
+    const std::string longKey(200000, 'k');
+    const Refusal cases[] = {
+        {"FIFO", {{"TALQ_MACHINE", folder.Fifo("machine.fifo")}}, {"machine.fifo", "FIFO"}},
+        {"device", {{"TALQ_MACHINE", "/dev/zero"}}, {"/dev/zero", "device"}},
+        {"directory", {{"TALQ_MACHINE", folder / ""}}, {"directory"}},
+        {"larger than a machine file can be",
+         {{"TALQ_MACHINE", folder.Write("huge.json", std::string(3 << 20, ' ') + "{}")}},
+         {"huge.json", "larger than"}},
+        {"NUL byte", {{"TALQ_MACHINE", folder.Write("nul.json", Machine(Drive(withImage)) + '\0' + "junk")}},
+         {"nul.json", "NUL"}},
+        {"duplicate key at the top",
+         {{"TALQ_MACHINE", folder.Write("dup.json", R"({"windows": true, "windows": false})")}},
+         {"dup.json", "windows", "more than once"}},
+        {"duplicate key in a drive",
+         {{"TALQ_MACHINE",
+           folder.Write("dup_drive.json", Machine(Drive(withImage) + R"(, {"position": 1, "sectors": 5, "sectors": 6})"))}},
+         {"drives[1].sectors", "more than once"}},
+        {"number too large for a double",
+         {{"TALQ_MACHINE", folder.Write("big.json", Machine(Drive(withImage + R"(, "mediaRate": [1e400, 10])")))}},
+         {"big.json", "1e400"}},
+        {"number too large, negative",
+         {{"TALQ_MACHINE", folder.Write("negative.json", R"({"videoMode": -1e999})")}}, {"negative.json"}},
+        {"long field name, cut",
+         {{"TALQ_MACHINE", folder.Write("long.json", "{\"" + longKey + "\": 1}")}}, {"long.json", "kkkk"}},
+        {"field name with an escape sequence",
+         {{"TALQ_MACHINE", folder.Write("escape.json", R"({"\u001b[2J": 1})")}}, {"escape.json", "?[2J"}},
+    };
+    for (const Refusal& c : cases) ExpectRefused(c, {image}, folder);
+}
+
+// A drive's files: a log area is never another drive file or a file of
+// another kind, an image is a regular file.
+TEST(TalqInputs, DriveFilesThatCannotBeKeptAreRefused) {
+    const Folder folder;
+    const std::string fresh = folder / "fresh.img";
+    const std::string image = folder.Write("drive.img", std::string(1000 * 512, '\x5A'));
+    const std::string small = folder.Write("small.log", "not a log area");
+    const std::string logArea = folder.Write("area.log", std::string(1536, '\0'));
+    const auto machine = [&](const std::string& name, const std::string& drives) {
+        return std::map<std::string, std::string>{{"TALQ_MACHINE", folder.Write(name, Machine(drives))}};
+    };
+    const std::string freshImage = R"(, "image": ")" + fresh + R"(")";
+    const Refusal cases[] = {
+        {"log area is the drive's image",
+         machine("own.json", Drive(R"(, "image": ")" + image + R"(", "logArea": ")" + image + R"(")")),
+         {"drives[0].logArea", "drives[0].image"}},
+        {"log area is another drive's image",
+         machine("other.json", Drive(freshImage) + R"(, {"position": 1, "sectors": 1000, "image": ")" + image +
+                                   R"(", "logArea": ")" + folder / "./drive.img" + R"("})"),
+         {"drives[1].logArea", "drives[1].image"}},
+        {"log area named before the image it is",
+         machine("before.json", Drive(R"(, "logArea": ")" + fresh + R"(")") +
+                                    R"(, {"position": 1, "sectors": 1000, "image": ")" + fresh + R"("})"),
+         {"drives[1].image", "drives[0].logArea"}},
+        {"two drives on one image",
+         machine("shared.json", Drive(R"(, "image": ")" + image + R"(")") +
+                                    R"(, {"position": 1, "sectors": 1000, "image": ")" + image + R"("})"),
+         {"drives[1].image", "drives[0].image"}},
+        {"log area of the wrong size",
+         machine("small.json", Drive(freshImage + R"(, "logArea": ")" + small + R"(")")),
+         {"drives[0].logArea", "small.log", "1536"}},
+        {"log area FIFO",
+         machine("fifo_log.json", Drive(freshImage + R"(, "logArea": ")" + folder.Fifo("log.fifo") + R"(")")),
+         {"drives[0].logArea", "FIFO"}},
+        {"log area directory",
+         machine("dir_log.json", Drive(freshImage + R"(, "logArea": ")" + folder / "" + R"(")")),
+         {"drives[0].logArea", "directory"}},
+        {"log area in a missing folder",
+         machine("missing_log.json", Drive(freshImage + R"(, "logArea": "/nonexistent/area.log")")),
+         {"drives[0].logArea", "/nonexistent/area.log"}},
+        {"image FIFO",
+         machine("fifo_image.json", Drive(R"(, "image": ")" + folder.Fifo("image.fifo") + R"(")")),
+         {"drives[0].image", "FIFO"}},
+        {"image device", machine("dev_image.json", Drive(R"(, "image": "/dev/zero")")),
+         {"drives[0].image", "device"}},
+        {"image directory", machine("dir_image.json", Drive(R"(, "image": ")" + folder / "" + R"(")")),
+         {"drives[0].image", "directory"}},
+    };
+    for (const Refusal& c : cases) ExpectRefused(c, {fresh}, folder);
+    EXPECT_EQ(test::ReadFile(image), std::string(1000 * 512, '\x5A'));
+    EXPECT_EQ(test::ReadFile(small), "not a log area");
+    EXPECT_EQ(test::ReadFile(logArea), std::string(1536, '\0'));
+}
+
+// The host's own inputs.  A bad one refuses the start before the drive
+// image is made or the other output file is opened.
+TEST(TalqInputs, HostSettingsThatCannotBeUsedAreRefused) {
+    const Folder folder;
+    const std::string image = folder / "drive.img";
+    const std::string log = folder / "screens.txt";
+    const std::string result = folder / "result.json";
+    const std::string machine = folder.Write("machine.json", Machine(Drive(R"(, "image": ")" + image + R"(")")));
+    const std::string longToken(100000, 'x');
+    const Refusal cases[] = {
+        {"screen log FIFO",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", folder.Fifo("screens.fifo")}, {"TALQ_RESULT", result}},
+         {"TALQ_SCREEN_LOG", "FIFO"}},
+        {"screen log device", {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", "/dev/full"}, {"TALQ_RESULT", result}},
+         {"TALQ_SCREEN_LOG", "/dev/full", "device"}},
+        {"screen log directory", {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", folder / ""}},
+         {"TALQ_SCREEN_LOG", "directory"}},
+        {"screen log in a missing folder",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}, {"TALQ_RESULT", result}},
+         {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}},
+        {"result FIFO",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", folder.Fifo("result.fifo")}},
+         {"TALQ_RESULT", "FIFO"}},
+        {"result device", {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", "/dev/full"}},
+         {"TALQ_RESULT", "device"}},
+        {"result in a missing folder",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", "/nonexistent/result.json"}},
+         {"TALQ_RESULT", "/nonexistent/result.json"}},
+        {"long unknown key, cut",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_KEYS", "Enter " + longToken}},
+         {"TALQ_KEYS", "xxxx"}},
+        {"key with an escape sequence",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_KEYS", "\x1b[2J"}},
+         {"TALQ_KEYS", "?[2J"}},
+    };
+    for (const Refusal& c : cases) ExpectRefused(c, {image, log, result}, folder);
+}
+
+// A screen log or result file that stops taking writes during the run (a
+// full disk, here a file-size limit) stops the run with status 252 and the
+// reason; the run never ends as if all had been written.
+TEST(TalqInputs, OutputFileThatFillsUpStopsTheRun) {
+    const Folder folder;
+    const std::string log = folder / "screens.txt";
+    const std::string result = folder / "result.json";
+    const std::string tested = std::string(TALQ_SOURCE_DIR) + "/machines/small-healthy.json";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> env;
+        long long limit;  // bytes: more than a line on standard error
+        const char* named;
+    };
+    // A screen picture takes 6 to 7 KB, the result of a tested drive 2 KB.
+    const Case cases[] = {
+        {"screen log, first picture", {}, {{"TALQ_SCREEN_LOG", log}}, 3000, "TALQ_SCREEN_LOG"},
+        {"screen log, exit picture", {}, {{"TALQ_SCREEN_LOG", log}}, 10000, "TALQ_SCREEN_LOG"},
+        {"result", {"S"}, {{"TALQ_RESULT", result}, {"TALQ_MACHINE", tested}}, 1000, "TALQ_RESULT"},
+    };
+    for (const Case& c : cases) {
+        std::remove(log.c_str());
+        std::map<std::string, std::string> env = c.env;
+        env["TALQ_KEYS"] = c.args.empty() ? "Esc" : "";
+        const test::ProcessResult run = test::RunTalq(c.args, env, {c.limit, 20});
+        EXPECT_EQ(run.status, 252) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find("File too large"), std::string::npos) << c.name << ": " << run.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The disk refuses the record (full): the silent run reports the failed
+// save (152, as for a drive that refuses it) and the log-area file keeps the
+// previous record whole.
+TEST(TalqInputs, RecordTheDiskRefusesIsAFailedSave) {
+    const Folder folder;
+    const std::string previous(1536, '\x11');
+    const std::string logArea = folder.Write("area.log", previous);
+    const std::string machine = folder.Write("machine.json", Machine(Drive(R"(, "logArea": ")" + logArea + R"(")")));
+    const test::ProcessResult run =
+        test::RunTalq({"S"}, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}}, {1000, 20});
+    EXPECT_EQ(run.status, 152) << run.err;
+    const std::string kept = test::ReadFile(logArea);
+    EXPECT_TRUE(kept == previous) << kept.size() << " bytes";
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"area.log", "machine.json"}));
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// A scripted run stopped from outside: every stop signal ends it the same
+// way, with "stopped by signal N", 128 + N and the drive files as they were.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "process.h"
+
+namespace {
+
+// A COMPREHENSIVE TEST of a large drive: long enough to be stopped while the
+// program works, in virtual time as in real time.
+std::string LongRunMachine(bool realTime, const std::string& logArea) {
+    const std::string path = test::TempPath("signal_machine.json");
+    std::ofstream(path) << R"({"realTime": )" << (realTime ? "true" : "false")
+                        << R"(, "drives": [{"position": 0, "model": "ZORVALE KRL6080AVEG",)"
+                        << R"( "sectors": 268435455, "logArea": ")" << logArea << R"("}]})";
+    return path;
+}
+
+TEST(TalqSignals, EveryStopSignalEndsAScriptedRunTheSameWay) {
+    struct Case {
+        int signal;
+        bool realTime;
+    };
+    const Case cases[] = {
+        {SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}, {SIGQUIT, true}, {SIGTERM, false},
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(strsignal(c.signal)) + (c.realTime ? ", real time" : ", virtual time");
+        const std::string logArea = test::TempPath("signal_log_area.bin");
+        const std::string previous(1536, '\x11');
+        std::ofstream(logArea, std::ios::binary) << previous;
+        const std::string machine = LongRunMachine(c.realTime, logArea);
+        test::StartedTalq talq({"S", "C"}, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}});
+        // Loading and starting take a few ms; the test runs for seconds.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        ASSERT_FALSE(talq.Ended()) << name << ": ended before the signal";
+        talq.Signal(c.signal);
+        const test::ProcessResult result = talq.Wait();
+        EXPECT_EQ(result.killedBy, 0) << name;
+        EXPECT_EQ(result.status, 128 + c.signal) << name;
+        EXPECT_EQ(result.err, "talq: stopped by signal " + std::to_string(c.signal) + "\n") << name;
+        EXPECT_EQ(test::ReadFile(logArea), previous) << name << ": no record was due yet";
+        std::remove(logArea.c_str());
+        std::remove(machine.c_str());
+    }
+}
+
+}  // namespace
