@@ -1,11 +1,15 @@
-// The application object's composition and the drive record's byte layout.
+// The application object's composition, the drive records' block and the
+// drive record's byte layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
 
 #include "app/talq.h"
+#include "platform/platform.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
@@ -28,18 +32,22 @@ TEST(ApplicationObject, OneAtaSharedByEveryDriveService) {
     EXPECT_EQ(viaDrvInfo, direct);
 }
 
-TEST(ApplicationObject, ValueInitialisedObjectStartsZeroed) {
+// DOS hands memory out as it was left: the four records start from zero only
+// because the program clears the block it is given.
+class DriveRecordBlock : public test::SimFixture {};
+
+TEST_F(DriveRecordBlock, StartsZeroedOverStaleMemory) {
+    Boot();
+    constexpr size_t kBytes = kDrivePositions * sizeof(DriveRecord);
+    auto* stale = static_cast<uint8_t*>(platform::DosAllocate(kBytes));
+    ASSERT_NE(stale, nullptr);
+    ASSERT_EQ(std::count(stale, stale + kBytes, 0), 0) << "the machine hands out stale bytes";
+    platform::DosRelease(stale);
+
     auto app = std::make_unique<CTalq>();
-    EXPECT_EQ(app->records, nullptr);
-    EXPECT_EQ(app->abortRequested, 0);
-    EXPECT_EQ(app->smartResult, 0);
-    EXPECT_EQ(app->errorClass, 0);
-    EXPECT_EQ(app->blocksRestorable, 0);
-    EXPECT_EQ(app->compMinutes, 0);
-    for (int slot = 0; slot < CTalq::kClockSlots; ++slot) {
-        EXPECT_EQ(app->clockDate[slot].year, 0);
-        EXPECT_EQ(app->clockTime[slot].hours, 0);
-    }
+    ASSERT_TRUE(app->AllocateDriveRecords());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(app->records);
+    EXPECT_EQ(std::count(bytes, bytes + kBytes, 0), static_cast<long>(kBytes));
 }
 
 // The result record on the drive copies a DriveRecord byte for byte, so a

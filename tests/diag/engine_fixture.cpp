@@ -2,38 +2,17 @@
 
 #include <cstring>
 
-#include "ata/ata_registers.h"
 #include "platform/console.h"
+#include "support/drive_builder.h"
 #include "support/key_input.h"
 
 namespace test {
 
-void TracingMachine::OutByte(uint16_t port, uint8_t value) {
-    if (firstWrites.size() < 16) firstWrites.push_back({port, value});
-    for (uint8_t channel = 0; channel < 2; ++channel) {
-        const uint16_t base = ata::CommandPort(channel, 0);
-        if (port > base && port <= base + ata::kRegStatusCommand) {
-            auto& r = latched_[channel];
-            r[port - base] = value;
-            if (port - base == ata::kRegStatusCommand) {
-                commands.push_back({channel, r[1], r[2], r[3], r[4], r[5], r[6], value,
-                                    GetClock().Now()});
-                if (onCommand) onCommand(commands.back());
-            }
-        }
-    }
-    sim::Machine::OutByte(port, value);
-}
-
 sim::DriveConfig HealthyDrive(uint32_t sectors, int position) {
-    sim::DriveConfig drive;
-    drive.position = position;
+    sim::DriveConfig drive = SupportedDrive(position, sectors);
     drive.model = "ZORVALE KRL6250AGW";
     drive.serial = "      ZV31A0042791";
     drive.firmware = "RL62A05";
-    drive.sectors = sectors;
-    drive.smart.attributes = {{1, 0x0B, 100, 98}, {5, 0x33, 100, 100}, {9, 0x32, 99, 99}};
-    drive.smart.thresholds = {{1, 16}, {5, 36}, {9, 0}};
     return drive;
 }
 
@@ -45,9 +24,9 @@ void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys
     machine = std::make_unique<TracingMachine>(config);
     platform::Install(machine.get());
     app = std::make_unique<CTalq>();
-    records.fill(DriveRecord{});
     ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-    app->records = records.data();
+    ASSERT_TRUE(app->AllocateDriveRecords());
+    records = app->records;
     // What discovery copies into the record.
     std::strncpy(Record().model, drive.model.c_str(), sizeof(Record().model) - 1);
     std::strncpy(Record().serial, drive.serial.c_str(), sizeof(Record().serial) - 1);
@@ -79,13 +58,7 @@ void EngineFixture::Discard() {
     machine.reset();
 }
 
-std::vector<SentCommand> EngineFixture::Sent(uint8_t opcode) const {
-    std::vector<SentCommand> found;
-    for (const SentCommand& c : machine->commands) {
-        if (c.command == opcode) found.push_back(c);
-    }
-    return found;
-}
+std::vector<SentCommand> EngineFixture::Sent(uint8_t opcode) const { return machine->Sent(opcode); }
 
 sim::AtaDrive& EngineFixture::Drive() { return *machine->Channel(position / 2).Drive(position % 2); }
 

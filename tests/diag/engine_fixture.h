@@ -1,7 +1,7 @@
 // A fresh simulated PC per test with one drive, an application object with
-// its buffers and drive records, and a log of every command block the
-// system sent (register values as written, in order), so that tests can
-// check which sectors were read, sought or rewritten.
+// its buffers and drive records, and the machine's log of every command
+// block the system sent, so that tests can check which sectors were read,
+// sought or rewritten.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,35 +15,9 @@
 #include "app/talq.h"
 #include "sim/pc/key_script.h"
 #include "sim/pc/machine.h"
+#include "support/bench_machine.h"
 
 namespace test {
-
-struct SentCommand {
-    uint8_t channel;
-    uint8_t features, sectorCount, lbaLow, lbaMid, lbaHigh, device, command;
-    uint64_t timeNs;  // machine time of the command register write
-
-    uint32_t Lba() const {
-        return (static_cast<uint32_t>(device & 0x0F) << 24) | (lbaHigh << 16) | (lbaMid << 8) |
-               lbaLow;
-    }
-    uint32_t Count() const { return sectorCount == 0 ? 256u : sectorCount; }
-};
-
-class TracingMachine : public sim::Machine {
-public:
-    using sim::Machine::Machine;
-    void OutByte(uint16_t port, uint8_t value) override;
-
-    std::vector<SentCommand> commands;
-    // The first port writes after the log was last cleared (port, value).
-    std::vector<std::pair<uint16_t, uint8_t>> firstWrites;
-    // Called as each command register is written, before the drive sees it.
-    std::function<void(const SentCommand&)> onCommand;
-
-private:
-    std::array<std::array<uint8_t, 8>, 2> latched_{};
-};
 
 // A supported drive of family 3160 (its post-SMART check reads the tables
 // and the error lists) with SMART data that passes.
@@ -78,7 +52,7 @@ protected:
     std::unique_ptr<TracingMachine> machine;
     std::unique_ptr<sim::KeyScript> script;
     std::unique_ptr<CTalq> app;
-    std::array<DriveRecord, 4> records{};
+    DriveRecord* records = nullptr;  // the application's, as the flow allocates them
     int position = 0;
 };
 

@@ -3,6 +3,9 @@
 // the progress segments, and what a failure leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "drive/shared_types.h"
 #include "engine_fixture.h"
 #include "support/screen_picture.h"
@@ -124,6 +127,22 @@ TEST_F(Restore, OnlyTheBlocksOfTheLastTestAreRewritten) {
     EXPECT_EQ(Record().regLog[0][8], 0);
     EXPECT_EQ(Record().regLog[1][8], 0);
     EXPECT_EQ(Record().regLog[2][8], 1);
+}
+
+// The buffer test leaves its pattern in the write buffer; a restored sector
+// is written with zeros all the same.
+TEST_F(Restore, ARestoredSectorHoldsZerosWhateverTheWriteBufferHeld) {
+    sim::DriveConfig drive = HealthyDrive(2000000);
+    drive.badSectors = {5000};
+    Start(drive);
+    LogBlock(5000);
+    std::memset(app->writeBuffer, 0xA5, app->writeBufferSize);
+
+    ASSERT_TRUE(app->RestoreBadBlocks(position));
+    uint8_t sector[512];
+    std::memset(sector, 0x5A, sizeof sector);
+    Drive().ReadSector(5000, sector);
+    EXPECT_EQ(std::count(sector, sector + sizeof sector, 0), 512);
 }
 
 // A sector that cannot be written ends the restoration at once; the blocks

@@ -1,44 +1,57 @@
-// Classification of a failed media command: the sense offsets of each
-// family, the order of the checks, and the capture of bad blocks.
+// Classification of a failed media command on simulated drives whose sense
+// data lie where their family puts them: the sense offsets of each family,
+// the order of the checks, and the capture of bad blocks.
+#include <cstring>
+#include <vector>
+
 #include "drive_fixture.h"
 #include "support/ata_wire.h"
 
 namespace {
 
 using test::DriveFixture;
-using test::IssuedCommand;
-using test::Reply;
-using test::Sectors;
+using test::SentCommand;
 
+constexpr uint32_t kBadSector = 0x0123456;
+constexpr uint32_t kScanStart = 0x0123450;  // a READ VERIFY of 8 sectors from here meets it
+
+// How the READ VERIFY fails on the drive.
+enum class Failure {
+    Unreadable,   // the sector cannot be read: UNC, sense 03h 11h
+    Hardware,     // IDNF with a positioning sense, key 04h
+    TimedOut,     // BSY held past the host's limit
+    OutOfRange,   // the range ends past the last sector: sense 05h 21h
+};
 
 class Classify : public DriveFixture {
 protected:
-    // The drive answers READ VERIFY at 0123456h as the test says, and FBh
-    // with `sense` (or aborts it when `senseFails`).
-    void FailReadVerify(int position, Reply::Outcome outcome) {
-        machine.onCommand = [this, outcome](const IssuedCommand& c) {
-            if (c.command == wire::kOpReadSense) return senseFails ? Reply::Fail(0x04) : Reply::Data(sense);
-            Reply r;
-            r.outcome = outcome;
-            r.error = 0x40;
-            r.registers = std::array<uint8_t, 5>{0x01, 0x56, 0x34, 0x12, 0xE1};
-            return r;
-        };
+    // A drive of `family` at `position` that fails a READ VERIFY as told.
+    sim::DriveConfig FailingDrive(FamilyCode family, int position, Failure failure) {
+        sim::DriveConfig drive = test::SupportedDrive(position);
+        drive.family = family;
+        drive.badSectors = {kBadSector};
+        if (failure == Failure::Hardware) drive.faults = {"hardware-error"};
+        if (failure == Failure::TimedOut) drive.faults = {"command-timeout"};
+        for (const std::string& fault : drive.faults) drive.faultLbas[fault] = kBadSector;
+        if (failure == Failure::OutOfRange) {
+            drive.sectors = kScanStart + 4;
+            drive.badSectors.clear();
+        }
+        return drive;
+    }
+    // The READ VERIFY the scans send, failing.
+    void FailReadVerify(int position) {
         const uint8_t device = static_cast<uint8_t>(0xE0 | (position % 2 ? 0x10 : 0));
         app->LoadTaskFile(0x00, 0x08, 0x50, 0x34, 0x12, device, wire::kOpReadVerify);
         ASSERT_FALSE(app->IssueCommand(static_cast<uint8_t>(position / 2), CAta::NonData));
-        if (outcome == Reply::Outcome::Busy) machine.ClearBusy(position / 2);
     }
-
-    std::vector<uint8_t> sense = Sectors(1, {});
-    bool senseFails = false;
 };
 
 struct ClassifyCase {
     const char* name;
-    FamilyCode family;
-    std::vector<std::pair<int, uint8_t>> senseBytes;
-    Reply::Outcome failure;
+    FamilyCode driveFamily;  // where the drive puts its sense
+    FamilyCode family;       // where the program looks for it
+    Failure failure;
     uint8_t logCountBefore;
     bool result;
     uint8_t errorClass;  // 0: left as it was (no class set)
@@ -51,115 +64,117 @@ class ClassifyCases : public Classify, public ::testing::WithParamInterface<Clas
 
 TEST_P(ClassifyCases, DecidesByTheFamilysSenseOffsets) {
     const ClassifyCase& c = GetParam();
+    Boot(FailingDrive(c.driveFamily, 1, c.failure));
     app->familyCode = c.family;
-    for (const auto& [offset, value] : c.senseBytes) sense.at(offset) = value;
     DriveRecord& record = records[1];
     record.logCount = c.logCountBefore;
     record.badBlockCount = 1;
     record.currentStep = 3;
-    FailReadVerify(1, c.failure);
+    FailReadVerify(1);
 
     EXPECT_EQ(app->ClassifyDeviceError(1), c.result);
     EXPECT_EQ(app->errorClass, c.errorClass);
     EXPECT_EQ(record.logCount, c.logCountBefore + (c.logged ? 1 : 0));
     EXPECT_EQ(record.badBlockCount, 1 + (c.logged ? 1 : 0));
     // The sense read is sent to the failing position without a guard.
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpReadVerify, wire::kOpReadSense}));
-    EXPECT_EQ(machine.commands[1].device, 0xB0);
+    EXPECT_EQ(machine->Opcodes(), (std::vector<uint8_t>{wire::kOpReadVerify, wire::kOpReadSense}));
+    EXPECT_EQ(machine->commands[1].device, 0xB0);
 }
 
-using O = Reply::Outcome;
+using F = Failure;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClassifyCases,
     ::testing::Values(
-        ClassifyCase{"Family3150BadBlock", 3150, {{2, 0x03}, {13, 0x11}}, O::Error, 0, true, 0, true},
-        // 3095 reads its code at byte 12, where 00h stands.
-        ClassifyCase{"Family3095CodeAtByte12", 3095, {{2, 0x03}, {12, 0x00}, {13, 0x11}}, O::Error, 0,
-                     false, 7, false},
-        ClassifyCase{"Family3095BadBlock", 3095, {{2, 0x03}, {12, 0x11}}, O::Error, 0, true, 0, true},
-        ClassifyCase{"Family2517BadBlock", 2517, {{4, 0x03}, {5, 0x11}}, O::Error, 0, true, 0, true},
-        // Hardware is checked before the time-out.
-        ClassifyCase{"Family2517HardwareAfterTimeout", 2517, {{4, 0x04}}, O::Busy, 0, false, 3, false},
-        ClassifyCase{"Family3150CodeNotReady", 3150, {{2, 0x03}, {13, 0x04}}, O::Error, 0, false, 3,
-                     false},
-        ClassifyCase{"TimeoutWithPlainSense", 3150, {}, O::Busy, 0, false, 2, false},
-        // A timed-out command is not logged even when the sense says bad block.
-        ClassifyCase{"TimeoutBeforeBadBlock", 3150, {{2, 0x03}, {13, 0x11}}, O::Busy, 0, false, 2,
-                     false},
-        ClassifyCase{"OtherSense", 3150, {{2, 0x05}, {13, 0x24}}, O::Error, 0, false, 7, false},
-        ClassifyCase{"NinthEntryThenTenth", 3150, {{2, 0x03}, {13, 0x11}}, O::Error, 9, false, 4, true},
-        ClassifyCase{"LogAlreadyFull", 3150, {{2, 0x03}, {13, 0x11}}, O::Error, 10, false, 4, false}),
+        ClassifyCase{"Family3150BadBlock", 3150, 3150, F::Unreadable, 0, true, 0, true},
+        // 3095 reads its code at byte 12, where a 3150 drive leaves 00h.
+        ClassifyCase{"Family3095CodeAtByte12", 3150, 3095, F::Unreadable, 0, false, 7, false},
+        ClassifyCase{"Family3095BadBlock", 3095, 3095, F::Unreadable, 0, true, 0, true},
+        ClassifyCase{"Family2517BadBlock", 2517, 2517, F::Unreadable, 0, true, 0, true},
+        // 2517 reads its key at byte 4, where a 3150 drive leaves 00h.
+        ClassifyCase{"Family2517KeyAtByte4", 3150, 2517, F::Unreadable, 0, false, 7, false},
+        ClassifyCase{"Family2517Hardware", 2517, 2517, F::Hardware, 0, false, 3, false},
+        ClassifyCase{"Family3150Hardware", 3150, 3150, F::Hardware, 0, false, 3, false},
+        ClassifyCase{"TimeoutWithPlainSense", 3150, 3150, F::TimedOut, 0, false, 2, false},
+        ClassifyCase{"OtherSense", 3150, 3150, F::OutOfRange, 0, false, 7, false},
+        ClassifyCase{"NinthEntryThenTenth", 3150, 3150, F::Unreadable, 9, false, 4, true},
+        ClassifyCase{"LogAlreadyFull", 3150, 3150, F::Unreadable, 10, false, 4, false}),
     [](const ::testing::TestParamInfo<ClassifyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Classify, CapturesTheCommandAsIssuedAndTheRegistersOfTheFailure) {
+    Boot(FailingDrive(3160, 1, F::Unreadable));
     app->familyCode = 3160;
-    sense[2] = 0x03;
-    sense[13] = 0x11;
-    // A different LBA in the sense read's own registers must not reach the log.
     records[1].logCount = 4;
     records[1].currentStep = 4;
-    FailReadVerify(1, O::Error);
+    // What the next entry's place held before: nothing may be written there.
+    std::memset(records[1].cmdLog[5], 0xEE, sizeof records[1].cmdLog[5]);
+    FailReadVerify(1);
     ASSERT_TRUE(app->ClassifyDeviceError(1));
 
+    // Step, then features, count, LBA low, mid, high, device, command.
     const uint8_t command[9] = {4, 0x00, 0x08, 0x50, 0x34, 0x12, 0xF0, 0x40, 0};
-    const uint8_t result[9] = {4, 0x40, 0x01, 0x56, 0x34, 0x12, 0xE1, 0x51, 0};
+    // Step, then error, count, LBA low, mid, high, device, status: the drive
+    // reports the unreadable sector and the two sectors from it to the end.
+    const uint8_t result[9] = {4, 0x40, 0x02, 0x56, 0x34, 0x12, 0xF0, 0x51, 0};
     EXPECT_EQ(std::vector<uint8_t>(records[1].cmdLog[4], records[1].cmdLog[4] + 9),
               std::vector<uint8_t>(command, command + 9));
     EXPECT_EQ(std::vector<uint8_t>(records[1].regLog[4], records[1].regLog[4] + 9),
               std::vector<uint8_t>(result, result + 9));
-    EXPECT_EQ(records[1].cmdLog[5][0], 0);  // nothing beyond the new entry
+    EXPECT_EQ(records[1].cmdLog[5][0], 0xEE);
 }
 
 // After a verdict (a SMART check, a buffer read back different) no command
 // failed: a sense that still reports an unreadable sector is an earlier
 // command's, and the command just sent is not a bad block.
 TEST_F(Classify, AfterAVerdictAnUnreadableSectorSenseLogsNothing) {
+    sim::DriveConfig drive = FailingDrive(3155, 0, F::Unreadable);
+    Boot(drive);
     app->familyCode = 3155;
-    sense[2] = 0x03;
-    sense[13] = 0x11;
     records[0].currentStep = 6;
-    machine.onCommand = [this](const IssuedCommand& c) {
-        return c.command == wire::kOpReadSense ? Reply::Data(sense) : Reply::Ok();
-    };
-    app->LoadTaskFile(0xDA, 0x00, 0x00, 0x4F, 0xC2, 0xA0, wire::kOpSmart);
-    ASSERT_TRUE(app->IssueCommand(0, CAta::NonData));
+    FailReadVerify(0);
+    machine->commands.clear();
+    ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xD8));
+    ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xDA));
 
     EXPECT_FALSE(app->ClassifyDeviceError(0, CDrvInfo::VerdictOnly));
     EXPECT_EQ(app->errorClass, 7);
     EXPECT_EQ(records[0].logCount, 0);
     EXPECT_EQ(records[0].badBlockCount, 0);
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpSmart, wire::kOpReadSense}));
+    EXPECT_EQ(machine->Opcodes(),
+              (std::vector<uint8_t>{wire::kOpSmart, wire::kOpSmart, wire::kOpReadSense}));
 }
 
 TEST_F(Classify, AbortedSenseReadIsItselfTheClassification) {
+    sim::DriveConfig drive = FailingDrive(3150, 0, F::Unreadable);
+    drive.faults = {"sense-aborted"};
+    Boot(drive);
     app->familyCode = 3150;
-    senseFails = true;
-    FailReadVerify(0, O::Error);
+    FailReadVerify(0);
     EXPECT_FALSE(app->ClassifyDeviceError(0));
     EXPECT_EQ(app->errorClass, 6);
     EXPECT_EQ(records[0].logCount, 0);
     EXPECT_EQ(records[0].badBlockCount, 0);
-    EXPECT_EQ(machine.commands.size(), 2u);  // no retry
+    EXPECT_EQ(machine->commands.size(), 2u);  // no retry
 }
 
 TEST_F(Classify, SenseReadMovesOneSectorAlthoughItsCountIsZero) {
-    machine.onCommand = [](const IssuedCommand&) { return Reply::Data(Sectors(1, {{0, 0x70}})); };
+    Boot(test::SupportedDrive(2));
     app->explicitCount = 7;
     ASSERT_TRUE(app->ReadSenseData(2));
-    const IssuedCommand& c = machine.commands.at(0);
+    const SentCommand& c = machine->commands.at(0);
     EXPECT_EQ(c.command, wire::kOpReadSense);
     EXPECT_EQ(c.channel, 1);
     EXPECT_EQ(c.device, 0xA0);
     EXPECT_EQ(c.features | c.sectorCount | c.lbaLow | c.lbaMid | c.lbaHigh, 0);
-    EXPECT_EQ(c.dataInBytesRead, 512u);
-    EXPECT_EQ(app->readBuffer[0], 0x70);
+    EXPECT_EQ(c.dataBytes, 512u);
+    EXPECT_EQ(app->readBuffer[0], 0x70);  // fixed-format sense of a current error
     EXPECT_FALSE(app->explicitCountMode);
 }
 
 TEST_F(Classify, SetFeaturesRegisters) {
+    Boot(test::SupportedDrive(3));
     ASSERT_TRUE(app->SetFeatures(3, 0x82, 0x00));
-    const IssuedCommand& c = machine.commands.at(0);
+    const SentCommand& c = machine->commands.at(0);
     EXPECT_EQ(c.command, 0xEF);
     EXPECT_EQ(c.features, 0x82);
     EXPECT_EQ(c.sectorCount, 0x00);

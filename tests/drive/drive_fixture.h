@@ -1,53 +1,64 @@
-// A fresh application object on a scripted drive (fake_drive.h) per test,
-// with its transfer buffers and four zero-filled drive records.
+// A fresh simulated PC per test, or per table row (Boot again), with the
+// drives the test describes and the machine's log of what the system sent
+// them, and an application object with its transfer buffers and the drive
+// records as the flows allocate them.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/talq.h"
-#include "fake_drive.h"
+#include "sim/drive/ata_drive.h"
+#include "support/bench_machine.h"
+#include "support/drive_builder.h"
+#include "support/key_input.h"
 
 namespace test {
 
 class DriveFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        platform::Install(&machine);
+    // Without a Boot of its own a test runs on a supported drive at position 0.
+    void SetUp() override { Boot(MachineWith({SupportedDrive(0)})); }
+    void TearDown() override { Discard(); }
+
+    // Drops the machine before and starts `config` with a new application.
+    void Boot(const sim::MachineConfig& config) {
+        Discard();
+        machine = std::make_unique<TracingMachine>(config);
+        platform::Install(machine.get());
         app = std::make_unique<CTalq>();
         ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-        records.fill(DriveRecord{});
-        app->records = records.data();
+        ASSERT_TRUE(app->AllocateDriveRecords());
+        records = app->records;
     }
-    void TearDown() override {
-        app.reset();  // gives its memory back to the machine while it is installed
+    void Boot(const sim::DriveConfig& drive) { Boot(MachineWith({drive})); }
+    void Discard() {
+        app.reset();  // gives its memory back while its machine is installed
+        records = nullptr;
         platform::Install(nullptr);
+        machine.reset();
     }
 
-    // Commands of one opcode, in the order sent.
-    std::vector<IssuedCommand> Sent(uint8_t opcode) const {
-        std::vector<IssuedCommand> found;
-        for (const IssuedCommand& c : machine.commands) {
-            if (c.command == opcode) found.push_back(c);
-        }
-        return found;
+    // Keys in the keyboard buffer, typed before the system looks.
+    void TypeAhead(const std::string& names) { PushKeys(*machine, names); }
+    bool KeysLeft() { return !machine->GetKeyboard().Empty(); }
+
+    // The simulated channels saw the host keep to the register protocol.
+    void ExpectNoProtocolViolations() {
+        const std::vector<std::string> violations = machine->ProtocolViolations();
+        EXPECT_TRUE(violations.empty()) << violations.front();
     }
 
-    FakeDriveMachine machine;
+    std::vector<SentCommand> Sent(uint8_t opcode) const { return machine->Sent(opcode); }
+    sim::AtaDrive& DriveAt(int position) { return *machine->DriveAt(position); }
+
+    std::unique_ptr<TracingMachine> machine;
     std::unique_ptr<CTalq> app;
-    std::array<DriveRecord, 4> records{};
+    DriveRecord* records = nullptr;
 };
-
-// A whole sector (or several) of zeros with some bytes set.
-inline std::vector<uint8_t> Sectors(int count, std::initializer_list<std::pair<int, uint8_t>> bytes) {
-    std::vector<uint8_t> data(static_cast<size_t>(count) * 512, 0);
-    for (const auto& [offset, value] : bytes) data.at(static_cast<size_t>(offset)) = value;
-    return data;
-}
 
 }  // namespace test

@@ -11,8 +11,7 @@
 namespace {
 
 using test::DriveFixture;
-using test::IssuedCommand;
-using test::Reply;
+using test::SentCommand;
 
 class Identify : public DriveFixture {};
 
@@ -170,13 +169,15 @@ TEST_F(Identify, FortyCharacterModelKeepsItsTerminatingNul) {
 }
 
 TEST_F(Identify, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
-    machine.onCommand = [](const IssuedCommand&) { return Reply::Data(std::vector<uint8_t>(512, 0)); };
+    Boot(test::MachineWith({test::SupportedDrive(0), test::SupportedDrive(1), test::SupportedDrive(2),
+                            test::SupportedDrive(3)}));
     const uint8_t expectedDevice[4] = {0xA0, 0xB0, 0xA0, 0xB0};
     for (int position = 0; position < 4; ++position) {
-        machine.commands.clear();
-        ASSERT_TRUE(app->IdentifyDevice(position)) << "position " << position;
-        ASSERT_EQ(machine.commands.size(), 1u);
-        const IssuedCommand& c = machine.commands[0];
+        SCOPED_TRACE(position);
+        machine->commands.clear();
+        ASSERT_TRUE(app->IdentifyDevice(position));
+        ASSERT_EQ(machine->commands.size(), 1u);
+        const SentCommand& c = machine->commands[0];
         EXPECT_EQ(c.channel, position / 2);
         EXPECT_EQ(c.device, expectedDevice[position]);
         EXPECT_EQ(c.command, wire::kOpIdentify);
@@ -185,19 +186,20 @@ TEST_F(Identify, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
         EXPECT_EQ(c.lbaLow, 0x01);
         EXPECT_EQ(c.lbaMid, 0x00);
         EXPECT_EQ(c.lbaHigh, 0x00);
-        EXPECT_EQ(c.dataInBytesRead, 512u);
+        EXPECT_EQ(c.dataBytes, 512u);
     }
 }
 
 TEST_F(Identify, IdentifyAndParseFillsTheFieldsOrLeavesThemOnFailure) {
-    const std::vector<uint8_t> sector =
-        IdentifySector("ZORVALE KRV6120AEG", "SER", "FW", 500000, 0);
-    machine.onCommand = [&](const IssuedCommand&) { return Reply::Data(sector); };
+    sim::DriveConfig known = test::DriveOfModel("ZORVALE KRV6120AEG", 3);
+    known.sectors = 500000;
+    sim::DriveConfig refusing = test::SupportedDrive(2);
+    refusing.faults = {"identify-aborted"};
+    Boot(test::MachineWith({refusing, known}));
     ASSERT_TRUE(app->IdentifyAndParse(3));
     EXPECT_EQ(app->familyCode, 3135);
     EXPECT_EQ(app->totalSectors, 500000u);
 
-    machine.onCommand = [](const IssuedCommand&) { return Reply::Fail(0x04); };
     EXPECT_FALSE(app->IdentifyAndParse(2));
     EXPECT_EQ(app->errorKind, CAta::KindDeviceError);
     EXPECT_EQ(app->familyCode, 3135);
@@ -206,42 +208,45 @@ TEST_F(Identify, IdentifyAndParseFillsTheFieldsOrLeavesThemOnFailure) {
 }
 
 TEST_F(Identify, ConfirmedF10DuringIdentificationSetsAbortAndSkipsTheParse) {
-    const std::vector<uint8_t> sector = IdentifySector("ZORVALE KRV6120AEG", "S", "F", 9, 0);
-    machine.onCommand = [&](const IssuedCommand&) { return Reply::Data(sector); };
-    machine.keys = {{0x00, 0x44}, {0x0D, 0x1C}};  // F10, then Enter on Yes
+    Boot(test::DriveOfModel("ZORVALE KRV6120AEG"));
+    std::strcpy(app->model, "WHAT AN EARLIER DRIVE LEFT");
+    TypeAhead("F10 Enter");  // F10, then Enter on Yes
     EXPECT_TRUE(app->IdentifyAndParse(0));
     EXPECT_EQ(app->abortRequested, 1);
-    EXPECT_EQ(app->model[0], '\0');
-    EXPECT_TRUE(machine.keys.empty());
+    EXPECT_STREQ(app->model, "WHAT AN EARLIER DRIVE LEFT");
+    EXPECT_FALSE(KeysLeft());
 }
 
 TEST_F(Identify, OtherKeysDuringIdentificationAreConsumedWithoutEffect) {
-    const std::vector<uint8_t> sector = IdentifySector("ZORVALE KRV6120AEG", "S", "F", 9, 0);
-    machine.onCommand = [&](const IssuedCommand&) { return Reply::Data(sector); };
-    machine.keys = {{'a', 0x1E}, {0x00, 0x3B}};  // a letter, F1
+    Boot(test::DriveOfModel("ZORVALE KRV6120AEG"));
+    TypeAhead("a F1");
     EXPECT_TRUE(app->IdentifyAndParse(0));
     EXPECT_EQ(app->abortRequested, 0);
     EXPECT_EQ(app->familyCode, 3135);
-    EXPECT_TRUE(machine.keys.empty());
+    EXPECT_FALSE(KeysLeft());
 }
 
 TEST_F(Identify, ResetDevicePulsesSrstOnThePositionsChannel) {
+    Boot(test::MachineWith({test::SupportedDrive(2), test::SupportedDrive(3)}));
     EXPECT_TRUE(app->ResetDevice(3));
-    EXPECT_EQ(machine.resets[1], 1);
-    EXPECT_EQ(machine.resets[0], 0);
+    EXPECT_EQ(machine->resets[1], 1);
+    EXPECT_EQ(machine->resets[0], 0);
     EXPECT_EQ(app->errorKind, CAta::KindNone);
-    EXPECT_TRUE(machine.commands.empty());
+    EXPECT_TRUE(machine->commands.empty());
 }
 
 TEST_F(Identify, ResetDeviceThatNeverGetsReadyRecordsDeviceNotReady) {
-    machine.readyAfterReset = false;
+    sim::DriveConfig drive = test::SupportedDrive();
+    drive.faults = {"never-ready"};
+    Boot(drive);
     EXPECT_FALSE(app->ResetDevice(0));
     EXPECT_EQ(app->errorKind, CAta::KindDeviceNotReady);
     EXPECT_STREQ(app->errorText, "Device Not Ready");
 }
 
 TEST_F(Identify, ConfirmedF10AfterResetSetsAbortAndReportsSuccess) {
-    machine.keys = {{0x00, 0x44}, {0x0D, 0x1C}};
+    Boot(test::MachineWith({test::SupportedDrive(0), test::SupportedDrive(1)}));
+    TypeAhead("F10 Enter");
     EXPECT_TRUE(app->ResetDevice(1));
     EXPECT_EQ(app->abortRequested, 1);
 }

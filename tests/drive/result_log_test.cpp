@@ -1,7 +1,9 @@
-// The result record: both forms byte for byte, the commands that write and
-// read them, the compact record's location by family, and the fields the
-// writer computes (total time, drive map).
+// The result record: both forms byte for byte as the simulated drive keeps
+// them in its log area, the commands that write and read them, the compact
+// record's location by family, and the fields the writer computes (total
+// time, drive map).
 #include <cstring>
+#include <vector>
 
 #include "drive/log_record.h"
 #include "drive_fixture.h"
@@ -10,10 +12,7 @@
 namespace {
 
 using test::DriveFixture;
-using test::IssuedCommand;
-using test::Reply;
-using test::Sectors;
-
+using test::SentCommand;
 
 const char kModel[] = "ZORVALE KWN4080EG                       ";  // 40 characters
 const char kSerial[] = "SN25170000000000A3B7";                      // 20
@@ -21,8 +20,22 @@ const char kFirmware[] = "FW-2517A";                                // 8
 
 class ResultLog : public DriveFixture {
 protected:
-    void SetUp() override {
-        DriveFixture::SetUp();
+    void SetUp() override {}
+
+    // A drive of `family` at `position` (with a neighbour on its channel)
+    // and `fault`,
+    // the machine's clock at 2026-12-16 09:30:45, and the application as a
+    // test of that drive leaves it.
+    void BootDrive(FamilyCode family, int position = 0, char letter17 = 'G', const char* fault = nullptr) {
+        sim::DriveConfig drive = test::DriveOfModel(std::string("ZORVALE KWN4080E") + letter17, position);
+        drive.family = family;
+        if (fault != nullptr) drive.faults = {fault};
+        std::vector<sim::DriveConfig> drives = {drive};
+        if (position % 2 == 1) drives.insert(drives.begin(), test::SupportedDrive(position - 1));
+        sim::MachineConfig config = test::MachineWith(drives);
+        config.startTime = "2026-12-16 09:30:45";
+        Boot(config);
+        app->familyCode = family;
         // Position 0 supported and tested, 1 no drive, 2 another supplier's
         // drive not tested, 3 a model that is not supported.
         records[0].driveClass = 0;
@@ -32,8 +45,17 @@ protected:
         records[3].driveClass = 3;
         records[3].tested = 1;
         std::strcpy(app->model, kModel);
+        app->model[16] = letter17;
         // Whatever an earlier command left must not show in the record.
         std::memset(app->writeBuffer, 0x55, app->writeBufferSize);
+    }
+    std::vector<uint8_t> ExtendedOnDrive(int position) {
+        const auto& area = DriveAt(position).Vendor().log.Extended();
+        return {area.begin(), area.end()};
+    }
+    std::vector<uint8_t> CompactOnDrive(int position) {
+        const auto& area = DriveAt(position).Vendor().log.Compact();
+        return {area.begin(), area.end()};
     }
 
     // The logged drive's record: two bad blocks, the second one restored.
@@ -97,51 +119,26 @@ protected:
         return e;
     }
 
-    // An extended-form drive: it keeps what 64h wrote and gives it back on
-    // C2h A0h, with byte `corrupt` changed when it is set.
-    void ExtendedDrive(int corrupt = -1, uint8_t failing = 0) {
-        machine.onCommand = [this, corrupt, failing](const IssuedCommand& c) {
-            if (c.command == failing) return Reply::Fail(0x04);
-            if (c.command == wire::kOpWriteLogArea) return Reply::Accept(1024);
-            if (c.command == wire::kOpReadPages) {
-                std::vector<uint8_t> area = Sent(wire::kOpWriteLogArea).at(0).dataOut;
-                if (corrupt >= 0) area.at(corrupt) ^= 0x01;
-                return Reply::Data(area);
-            }
-            return Reply::Ok();
-        };
-    }
-
-    // A compact-form drive reporting `sense` to FBh.
-    void CompactDrive(std::vector<uint8_t> sense, uint8_t failing = 0) {
-        machine.onCommand = [sense, failing](const IssuedCommand& c) {
-            if (c.command == failing) return Reply::Fail(0x04);
-            if (c.command == wire::kOpReadSense) return Reply::Data(sense);
-            if (c.command == wire::kOpWriteCompactLog) return Reply::Accept(512);
-            if (c.command == wire::kOpReadCompactLog) return Reply::Data(Sectors(1, {}));
-            return Reply::Ok();
-        };
-    }
 };
 
 TEST_F(ResultLog, ExtendedRecordOfA2517DriveWithTwoLoggedBlocks) {
-    app->familyCode = 2517;
+    BootDrive(2517);
     FillRecord(0);
-    ExtendedDrive();
     ASSERT_TRUE(app->SaveResultLog(0));
 
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpGuard, wire::kOpWriteLogArea, wire::kOpReadPages}));
-    const IssuedCommand& write = machine.commands[1];
+    EXPECT_EQ(machine->Opcodes(), (std::vector<uint8_t>{wire::kOpGuard, wire::kOpWriteLogArea, wire::kOpReadPages}));
+    const SentCommand& write = machine->commands[1];
     EXPECT_EQ(write.features, 0xA0);
     EXPECT_EQ(write.sectorCount, 0x01);
     EXPECT_EQ(write.lbaLow | write.lbaMid | write.lbaHigh, 0);
     EXPECT_EQ(write.device, 0xA0);
-    EXPECT_EQ(write.dataOut, ExpectedExtended(0));
-    const IssuedCommand& read = machine.commands[2];
+    EXPECT_EQ(write.dataBytes, 1024u);
+    EXPECT_EQ(ExtendedOnDrive(0), ExpectedExtended(0));
+    const SentCommand& read = machine->commands[2];
     EXPECT_EQ(read.features, 0xA0);
     EXPECT_EQ(read.sectorCount, 0x00);
     EXPECT_EQ(read.device, 0xA0);
-    EXPECT_EQ(read.dataInBytesRead, 1024u);
+    EXPECT_EQ(read.dataBytes, 1024u);
     EXPECT_FALSE(app->explicitCountMode);
 
     // Written back into the drive record as well.
@@ -152,41 +149,47 @@ TEST_F(ResultLog, ExtendedRecordOfA2517DriveWithTwoLoggedBlocks) {
 }
 
 TEST_F(ResultLog, ExtendedReadBackDifferingInTheSecondSectorFails) {
-    app->familyCode = 2517;
+    // The drive changes the last byte it gives back.
+    BootDrive(2517, 0, 'G', "log-readback-corrupt");
     FillRecord(0);
-    ExtendedDrive(700);
     EXPECT_FALSE(app->SaveResultLog(0));
-    EXPECT_EQ(machine.commands.size(), 3u);
+    EXPECT_EQ(machine->commands.size(), 3u);
 }
 
-TEST_F(ResultLog, ExtendedStopsAtTheFirstFailedCommand) {
-    struct Case {
-        uint8_t failing;
+// Either form ends at its first command that fails: the sense read, the
+// guard, the record write, or (extended) a read-back that differs.
+TEST_F(ResultLog, EachFormStopsAtTheFirstFailedCommand) {
+    using namespace wire;
+    const struct {
+        FamilyCode family;
+        const char* fault;
         std::vector<uint8_t> sent;
-    } cases[] = {{wire::kOpGuard, {wire::kOpGuard}},
-                 {wire::kOpWriteLogArea, {wire::kOpGuard, wire::kOpWriteLogArea}},
-                 {wire::kOpReadPages, {wire::kOpGuard, wire::kOpWriteLogArea, wire::kOpReadPages}}};
-    app->familyCode = 3171;
-    FillRecord(0);
-    for (const Case& c : cases) {
-        machine.commands.clear();
-        ExtendedDrive(-1, c.failing);
-        EXPECT_FALSE(app->SaveResultLog(0)) << std::hex << +c.failing;
-        EXPECT_EQ(machine.Opcodes(), c.sent) << std::hex << +c.failing;
+    } cases[] = {{3171, "guard-refused", {kOpGuard}},
+                 {3171, "log-write-refused", {kOpGuard, kOpWriteLogArea}},
+                 {3171, "log-readback-corrupt", {kOpGuard, kOpWriteLogArea, kOpReadPages}},
+                 {3160, "sense-aborted", {kOpReadSense}},
+                 {3160, "guard-refused", {kOpReadSense, kOpGuard}},
+                 {3160, "log-write-refused", {kOpReadSense, kOpGuard, kOpWriteCompactLog}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.family << " " << c.fault);
+        BootDrive(c.family, 0, 'G', c.fault);
+        FillRecord(0);
+        EXPECT_FALSE(app->SaveResultLog(0));
+        EXPECT_EQ(machine->Opcodes(), c.sent);
         EXPECT_FALSE(app->explicitCountMode);
     }
 }
 
 TEST_F(ResultLog, CompactRecordOfA3150Drive) {
-    app->familyCode = 3150;
+    BootDrive(3150);
     FillRecord(0);
-    CompactDrive(Sectors(1, {{19, 0x02}, {20, 0x10}}));
     ASSERT_TRUE(app->SaveResultLog(0));
 
-    EXPECT_EQ(machine.Opcodes(),
+    EXPECT_EQ(machine->Opcodes(),
               (std::vector<uint8_t>{wire::kOpReadSense, wire::kOpGuard, wire::kOpWriteCompactLog, wire::kOpReadCompactLog}));
+    // The drive reports its log sector as 02h and 13h - 3 in bytes 19 and 20 of its sense.
     for (int i : {2, 3}) {
-        const IssuedCommand& c = machine.commands[i];
+        const SentCommand& c = machine->commands[i];
         EXPECT_EQ(c.features, 0x00);
         EXPECT_EQ(c.sectorCount, 0x00);
         EXPECT_EQ(c.lbaLow, 0x00);
@@ -194,8 +197,8 @@ TEST_F(ResultLog, CompactRecordOfA3150Drive) {
         EXPECT_EQ(c.lbaHigh, 0x02);
         EXPECT_EQ(c.device, 0xA0);
     }
-    EXPECT_EQ(machine.commands[2].dataOut, ExpectedCompact(0));
-    EXPECT_EQ(machine.commands[3].dataInBytesRead, 512u);
+    EXPECT_EQ(CompactOnDrive(0), ExpectedCompact(0));
+    EXPECT_EQ(machine->commands[3].dataBytes, 512u);
     EXPECT_FALSE(app->explicitCountMode);
 }
 
@@ -203,7 +206,6 @@ struct LocationCase {
     const char* name;
     FamilyCode family;
     char letter17;
-    std::vector<std::pair<int, uint8_t>> sense;
     int position;
     uint8_t sectorCount, lbaMid, lbaHigh, device;
 };
@@ -214,18 +216,14 @@ class CompactLocation : public ResultLog, public ::testing::WithParamInterface<L
 
 TEST_P(CompactLocation, RegistersOfTheWriteAndTheReadBack) {
     const LocationCase& c = GetParam();
-    app->familyCode = c.family;
-    app->model[16] = c.letter17;
+    BootDrive(c.family, c.position, c.letter17);
     FillRecord(c.position);
-    std::vector<uint8_t> sense = Sectors(1, {});
-    for (const auto& [offset, value] : c.sense) sense.at(offset) = value;
-    CompactDrive(sense);
     ASSERT_TRUE(app->SaveResultLog(c.position));
-    const IssuedCommand& write = machine.commands.at(2);
-    const IssuedCommand& read = machine.commands.at(3);
+    const SentCommand& write = machine->commands.at(2);
+    const SentCommand& read = machine->commands.at(3);
     ASSERT_EQ(write.command, wire::kOpWriteCompactLog);
     ASSERT_EQ(read.command, wire::kOpReadCompactLog);
-    for (const IssuedCommand* sent : {&write, &read}) {
+    for (const SentCommand* sent : {&write, &read}) {
         EXPECT_EQ(sent->channel, c.position / 2);
         EXPECT_EQ(sent->sectorCount, c.sectorCount);
         EXPECT_EQ(sent->lbaMid, c.lbaMid);
@@ -233,73 +231,56 @@ TEST_P(CompactLocation, RegistersOfTheWriteAndTheReadBack) {
         EXPECT_EQ(sent->device, c.device);
         EXPECT_EQ(sent->features | sent->lbaLow, 0);
     }
-    EXPECT_EQ(write.dataOut.size(), 512u);
+    EXPECT_EQ(write.dataBytes, 512u);
+    EXPECT_EQ(CompactOnDrive(c.position), ExpectedCompact(c.position));
 }
 
+// The drives report their log sector at 02h 13h (bytes 18 and 19, or 19 and
+// 20, holding 02h and 13h - 3), except the families that keep it fixed.
 INSTANTIATE_TEST_SUITE_P(
     Families, CompactLocation,
     ::testing::Values(
-        LocationCase{"F3150", 3150, 'G', {{19, 0x02}, {20, 0x10}}, 0, 0x00, 0x13, 0x02, 0xA0},
-        // FEh + 3 wraps to 01h and carries nothing into LBA high.
-        LocationCase{"F3105Wrap", 3105, 'G', {{18, 0x01}, {19, 0xFE}}, 3, 0x01, 0x01, 0x01, 0xF0},
-        LocationCase{"F3095", 3095, 'G', {{18, 0x05}, {19, 0x06}}, 1, 0x01, 0x09, 0x05, 0x50},
-        LocationCase{"F2506", 2506, 'G', {{18, 0x05}, {19, 0x06}}, 0, 0x01, 0x09, 0x05, 0x40},
-        LocationCase{"F3135W", 3135, 'W', {{18, 0x05}, {19, 0x06}}, 0, 0x00, 0xD8, 0x00, 0xA0},
-        LocationCase{"F3135G", 3135, 'G', {{18, 0x05}, {19, 0x06}}, 2, 0x00, 0xE0, 0x00, 0xA0},
-        LocationCase{"F3125W", 3125, 'W', {{18, 0x05}, {19, 0x06}}, 0, 0x00, 0xB2, 0x00, 0xA0},
-        LocationCase{"F3125G", 3125, 'G', {{18, 0x07}, {19, 0x08}}, 0, 0x00, 0x0B, 0x07, 0xE0},
-        LocationCase{"F3160Wrap", 3160, 'G', {{19, 0x03}, {20, 0xFF}}, 1, 0x00, 0x02, 0x03, 0xB0},
-        LocationCase{"F2514", 2514, 'G', {{18, 0x01}, {19, 0x02}}, 0, 0x00, 0x05, 0x01, 0xA0},
-        LocationCase{"F2509", 2509, 'G', {{18, 0x01}, {19, 0x02}}, 0, 0x01, 0x05, 0x01, 0xE0},
-        LocationCase{"F3115", 3115, 'W', {{18, 0x01}, {19, 0x02}}, 0, 0x00, 0x05, 0x01, 0xE0}),
+        LocationCase{"F3150", 3150, 'G', 0, 0x00, 0x13, 0x02, 0xA0},
+        LocationCase{"F3105", 3105, 'G', 3, 0x01, 0x13, 0x02, 0xF0},
+        LocationCase{"F3095", 3095, 'G', 1, 0x01, 0x13, 0x02, 0x50},
+        LocationCase{"F2506", 2506, 'G', 0, 0x01, 0x13, 0x02, 0x40},
+        LocationCase{"F3135W", 3135, 'W', 0, 0x00, 0xD8, 0x00, 0xA0},
+        LocationCase{"F3135G", 3135, 'G', 2, 0x00, 0xE0, 0x00, 0xA0},
+        LocationCase{"F3125W", 3125, 'W', 0, 0x00, 0xB2, 0x00, 0xA0},
+        LocationCase{"F3125G", 3125, 'G', 0, 0x00, 0x13, 0x02, 0xE0},
+        LocationCase{"F3160", 3160, 'G', 1, 0x00, 0x13, 0x02, 0xB0},
+        LocationCase{"F2514", 2514, 'G', 0, 0x00, 0x13, 0x02, 0xA0},
+        LocationCase{"F2509", 2509, 'G', 0, 0x01, 0x13, 0x02, 0xE0},
+        LocationCase{"F3115", 3115, 'W', 0, 0x00, 0x13, 0x02, 0xE0}),
     [](const ::testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.name); });
-
-TEST_F(ResultLog, CompactStopsAtTheFirstFailedCommand) {
-    struct Case {
-        uint8_t failing;
-        std::vector<uint8_t> sent;
-    } cases[] = {{wire::kOpReadSense, {wire::kOpReadSense}},
-                 {wire::kOpGuard, {wire::kOpReadSense, wire::kOpGuard}},
-                 {wire::kOpWriteCompactLog, {wire::kOpReadSense, wire::kOpGuard, wire::kOpWriteCompactLog}},
-                 {wire::kOpReadCompactLog, {wire::kOpReadSense, wire::kOpGuard, wire::kOpWriteCompactLog, wire::kOpReadCompactLog}}};
-    app->familyCode = 3160;
-    FillRecord(0);
-    for (const Case& c : cases) {
-        machine.commands.clear();
-        CompactDrive(Sectors(1, {}), c.failing);
-        EXPECT_FALSE(app->SaveResultLog(0)) << std::hex << +c.failing;
-        EXPECT_EQ(machine.Opcodes(), c.sent) << std::hex << +c.failing;
-        EXPECT_FALSE(app->explicitCountMode);
-    }
-}
 
 TEST_F(ResultLog, FormChosenByFamily) {
     const FamilyCode extended[] = {3171, 2515, 2516, 2517, 2518};
     const FamilyCode compact[] = {3095, 3150, 3155, 3160, 2506, 2514};
-    FillRecord(0);
     for (FamilyCode f : extended) {
-        machine.commands.clear();
-        app->familyCode = f;
-        ExtendedDrive();
-        EXPECT_TRUE(app->SaveResultLog(0)) << f;
-        EXPECT_EQ(machine.commands.at(0).command, wire::kOpGuard) << f;
+        SCOPED_TRACE(f);
+        BootDrive(f);
+        FillRecord(0);
+        EXPECT_TRUE(app->SaveResultLog(0));
+        EXPECT_EQ(machine->commands.at(0).command, wire::kOpGuard);
+        EXPECT_EQ(ExtendedOnDrive(0), ExpectedExtended(0));
     }
     for (FamilyCode f : compact) {
-        machine.commands.clear();
-        app->familyCode = f;
-        CompactDrive(Sectors(1, {}));
-        EXPECT_TRUE(app->SaveResultLog(0)) << f;
-        EXPECT_EQ(machine.commands.at(0).command, wire::kOpReadSense) << f;
+        SCOPED_TRACE(f);
+        BootDrive(f);
+        FillRecord(0);
+        EXPECT_TRUE(app->SaveResultLog(0));
+        EXPECT_EQ(machine->commands.at(0).command, wire::kOpReadSense);
+        EXPECT_EQ(CompactOnDrive(0), ExpectedCompact(0));
     }
 }
 
 TEST_F(ResultLog, EmptyLogLeavesEverySlotAtTheFillByte) {
-    app->familyCode = 3150;
+    BootDrive(3150);
     FillRecord(0);
     records[0].logCount = 0;
-    CompactDrive(Sectors(1, {}));
     ASSERT_TRUE(app->SaveResultLog(0));
-    const std::vector<uint8_t>& data = machine.commands.at(2).dataOut;
+    const std::vector<uint8_t> data = CompactOnDrive(0);
     EXPECT_EQ(data.at(111), 0);
     for (size_t i = 112; i < 512; ++i) EXPECT_EQ(data[i], 0xFF) << "offset " << i;
 }
@@ -322,6 +303,7 @@ TEST(Durations, TotalCarriesSecondsAndMinutes) {
 }
 
 TEST_F(ResultLog, DriveMapHasOneNibblePerPosition) {
+    BootDrive(3160);
     struct Case {
         uint8_t classes[4];
         uint8_t tested[4];

@@ -6,13 +6,17 @@
 
 #include "app/talq.h"
 #include "sim/machine/demo_machine.h"
-#include "sim_app_fixture.h"
+#include "drive_fixture.h"
 
 namespace {
 
-class SimDrive : public test::SimAppFixture {
+class SimDrive : public test::DriveFixture {
 protected:
-    void Start(const sim::MachineConfig& config) { StartApp(config, kClassSupported); }
+    // Every record starts with the class the test's drives are taken for.
+    void Start(const sim::MachineConfig& config) {
+        Boot(config);
+        for (int p = 0; p < kDrivePositions; ++p) records[p].driveClass = kClassSupported;
+    }
     static sim::DriveConfig Drive(int position, const std::string& model, uint32_t sectors) {
         sim::DriveConfig d;
         d.position = position;

@@ -10,15 +10,19 @@
 
 #include "app/talq.h"
 #include "drive/log_record.h"
-#include "sim_app_fixture.h"
+#include "drive_fixture.h"
 #include "support/ata_wire.h"
 
 namespace {
 
 
-class SimVendor : public test::SimAppFixture {
+class SimVendor : public test::DriveFixture {
 protected:
-    void Start(const sim::MachineConfig& config) { StartApp(config, kClassNoDrive); }
+    // Every record starts with the class the test's drives are taken for.
+    void Start(const sim::MachineConfig& config) {
+        Boot(config);
+        for (int p = 0; p < kDrivePositions; ++p) records[p].driveClass = kClassNoDrive;
+    }
     static sim::DriveConfig Drive(int position, const std::string& model, uint8_t variant = 0) {
         sim::DriveConfig d;
         d.position = position;
@@ -47,7 +51,7 @@ protected:
         return app->IssueCommand(static_cast<uint8_t>(position / 2), CAta::NonData);
     }
     sim::VendorLogArea& LogArea(int position) {
-        return machine().Channel(position / 2).Drive(position % 2)->Vendor().log;
+        return machine->Channel(position / 2).Drive(position % 2)->Vendor().log;
     }
     uint32_t LoggedLba(int position, int entry) const {
         const uint8_t* r = records[position].regLog[entry];
@@ -87,7 +91,6 @@ TEST_F(SimVendor, BadSectorIsLoggedWithTheLbaTheDriveReports) {
         EXPECT_EQ(records[3].cmdLog[0][7], wire::kOpReadVerify) << f.family;
         EXPECT_EQ(records[3].regLog[0][0], 3) << f.family;
         ExpectNoProtocolViolations();
-        app.reset();
     }
 }
 
@@ -108,7 +111,6 @@ TEST_F(SimVendor, FailuresThatAreNotBadBlocks) {
         EXPECT_FALSE(app->ClassifyDeviceError(0)) << c.fault;
         EXPECT_EQ(app->errorClass, c.errorClass) << c.fault;
         EXPECT_EQ(records[0].logCount, 0) << c.fault;
-        app.reset();
     }
 }
 
@@ -151,7 +153,6 @@ TEST_F(SimVendor, ErrorListsOfEachLayout) {
         EXPECT_EQ(app->pageListCount, 1) << f.family;
         EXPECT_EQ(app->errorList[0][1], 0xC4) << f.family;
         ExpectNoProtocolViolations();
-        app.reset();
     }
 }
 
@@ -173,7 +174,6 @@ TEST_F(SimVendor, LongErrorListIsCutToTheEntriesRead) {
         ASSERT_EQ(app->ReadErrorList(0, app->familyCode, 0x31, app->errorList), 0);
         EXPECT_EQ(app->errorListCount, c.unpacked) << c.model;
         EXPECT_EQ(app->errorList[c.unpacked - 1][1], c.unpacked - 1) << c.model;
-        app.reset();
     }
 }
 
@@ -192,7 +192,6 @@ TEST_F(SimVendor, ErrorListRefusals) {
         Identify(0);
         EXPECT_EQ(app->ReadErrorList(0, app->familyCode, c.selector, app->errorList), c.code)
             << c.fault;
-        app.reset();
     }
 }
 
@@ -255,7 +254,6 @@ TEST_F(SimRecord, CompactRecordLandsInTheDrivesLogSector) {
         EXPECT_EQ(sector[112 + 12], 0x03);
         EXPECT_EQ(sector[511], 0xFF);
         ExpectNoProtocolViolations();
-        app.reset();
     }
 }
 
@@ -307,7 +305,6 @@ TEST_F(SimRecord, RefusedWritesAndCorruptReadBack) {
         Identify(0);
         EXPECT_EQ(app->SaveResultLog(0), c.saved) << c.model << " " << c.fault;
         EXPECT_FALSE(app->explicitCountMode);
-        app.reset();
     }
 }
 

@@ -1,17 +1,26 @@
 // SMART: the register values of each subcommand, the tables read from the
-// data and threshold sectors, the result codes and the failure rule.
+// data and threshold sectors of a simulated drive, the result codes and the
+// failure rule.
 #include "drive_fixture.h"
 #include "support/ata_wire.h"
 
 namespace {
 
 using test::DriveFixture;
-using test::IssuedCommand;
-using test::Reply;
-using test::Sectors;
+using test::SentCommand;
 
-class Smart : public DriveFixture {};
-
+class Smart : public DriveFixture {
+protected:
+    // A drive whose SMART is switched off (as by another program) just
+    // before it receives the subcommand `failing`, so that it aborts it.
+    void SwitchOffBefore(uint8_t failing, int position = 0) {
+        machine->onCommand = [this, failing, position](const SentCommand& c) {
+            if (c.command == wire::kOpSmart && c.features == failing) {
+                DriveAt(position).Settings().smartEnabled = false;
+            }
+        };
+    }
+};
 
 struct SubcommandCase {
     uint8_t subcommand;
@@ -22,58 +31,60 @@ struct SubcommandCase {
 
 TEST_F(Smart, SmartCommandRegistersPerSubcommand) {
     const SubcommandCase cases[] = {
-        {0xD0, CAta::DataIn, 0xDC, 0xFE},  {0xD1, CAta::DataIn, 0xDC, 0xFE},
-        {0xD7, CAta::DataIn, 0xDC, 0xFE},  {0xD8, CAta::NonData, 0x00, 0x00},
-        {0xDA, CAta::NonData, 0x00, 0x00},
+        {0xD8, CAta::NonData, 0x00, 0x00}, {0xD0, CAta::DataIn, 0xDC, 0xFE},
+        {0xD1, CAta::DataIn, 0xDC, 0xFE},  {0xDA, CAta::NonData, 0x00, 0x00},
+        {0xD7, CAta::DataIn, 0xDC, 0xFE},
     };
-    machine.onCommand = [](const IssuedCommand& c) {
-        return c.features == 0xD8 || c.features == 0xDA ? Reply::Ok()
-                                                        : Reply::Data(Sectors(1, {}));
-    };
+    Boot(test::SupportedDrive(1));
     for (const SubcommandCase& c : cases) {
-        machine.commands.clear();
-        ASSERT_TRUE(app->SmartCommand(1, c.protocol, c.subcommand)) << std::hex << +c.subcommand;
-        ASSERT_EQ(machine.commands.size(), 1u);
-        const IssuedCommand& sent = machine.commands[0];
+        SCOPED_TRACE(testing::Message() << std::hex << +c.subcommand);
+        machine->commands.clear();
+        const bool done = app->SmartCommand(1, c.protocol, c.subcommand);
+        // The simulated drive keeps no SMART log: it aborts D7h.
+        EXPECT_EQ(done, c.subcommand != 0xD7);
+        ASSERT_EQ(machine->commands.size(), 1u);
+        const SentCommand& sent = machine->commands[0];
         EXPECT_EQ(sent.command, wire::kOpSmart);
         EXPECT_EQ(sent.features, c.subcommand);
-        EXPECT_EQ(sent.sectorCount, c.sectorCount) << std::hex << +c.subcommand;
-        EXPECT_EQ(sent.lbaLow, c.lbaLow) << std::hex << +c.subcommand;
+        EXPECT_EQ(sent.sectorCount, c.sectorCount);
+        EXPECT_EQ(sent.lbaLow, c.lbaLow);
         EXPECT_EQ(sent.lbaMid, 0x4F);
         EXPECT_EQ(sent.lbaHigh, 0xC2);
         EXPECT_EQ(sent.device, 0xB0);
         EXPECT_EQ(sent.channel, 0);
         // A DCh sector count is a subcommand value, not a length: one sector moves.
-        EXPECT_EQ(sent.dataInBytesRead, c.protocol == CAta::DataIn ? 512u : 0u);
+        EXPECT_EQ(sent.dataBytes, c.protocol == CAta::DataIn && done ? 512u : 0u);
     }
 }
 
-// Data entry n at 2 + 12n: id, flags (2 bytes), current, worst, raw.
-// Threshold entry n at 2 + 12n: id, threshold.
-std::vector<uint8_t> DataSector() {
-    return Sectors(1, {{2, 0x01}, {3, 0x0B}, {4, 0x00}, {5, 0x64}, {6, 0x5A}, {7, 0x99},
-                       {2 + 36, 0x05}, {3 + 36, 0x33}, {5 + 36, 0x64}, {6 + 36, 0x24},
-                       {2 + 348, 0xC2}, {3 + 348, 0x22}, {5 + 348, 0x30}, {6 + 348, 0x2F}});
-}
-std::vector<uint8_t> ThresholdSector() {
-    // Ids deliberately differ from the data sector's: pairing is by index.
-    return Sectors(1, {{2, 0x02}, {3, 0x32}, {2 + 36, 0x05}, {3 + 36, 0x24},
-                       {2 + 348, 0xC7}, {3 + 348, 0x00}});
+// Thirty entries, only 0, 3 and 29 in use; the thresholds' ids deliberately
+// differ from the data's where they may: pairing is by index.
+sim::SmartConfig Tables() {
+    sim::SmartConfig smart;
+    smart.attributes.resize(30);
+    smart.attributes[0] = {0x01, 0x000B, 0x64, 0x5A};
+    smart.attributes[3] = {0x05, 0x0033, 0x64, 0x24};
+    smart.attributes[29] = {0xC2, 0x0022, 0x30, 0x2F};
+    smart.thresholds.resize(30);
+    smart.thresholds[0] = {0x02, 0x32};
+    smart.thresholds[3] = {0x05, 0x24};
+    smart.thresholds[29] = {0xC7, 0x00};
+    return smart;
 }
 
-Reply SmartDrive(const IssuedCommand& c) {
-    if (c.features == 0xD0) return Reply::Data(DataSector());
-    if (c.features == 0xD1) return Reply::Data(ThresholdSector());
-    return Reply::Ok();
+sim::DriveConfig DriveWithTables(int position = 0) {
+    sim::DriveConfig drive = test::SupportedDrive(position);
+    drive.smart = Tables();
+    return drive;
 }
 
 TEST_F(Smart, ReadSmartTablesFillsBothTablesByIndex) {
-    machine.onCommand = SmartDrive;
+    Boot(DriveWithTables(2));
     ASSERT_EQ(app->ReadSmartTables(2), CSmart::kSmartOk);
-    EXPECT_EQ(machine.Opcodes(), (std::vector<uint8_t>{wire::kOpSmart, wire::kOpSmart, wire::kOpSmart}));
-    EXPECT_EQ(machine.commands[0].features, 0xD8);
-    EXPECT_EQ(machine.commands[1].features, 0xD0);
-    EXPECT_EQ(machine.commands[2].features, 0xD1);
+    EXPECT_EQ(machine->Opcodes(), (std::vector<uint8_t>{wire::kOpSmart, wire::kOpSmart, wire::kOpSmart}));
+    EXPECT_EQ(machine->commands[0].features, 0xD8);
+    EXPECT_EQ(machine->commands[1].features, 0xD0);
+    EXPECT_EQ(machine->commands[2].features, 0xD1);
 
     const SmartAttribute& a0 = app->attributeTable[0];
     EXPECT_EQ(a0.id, 0x01);
@@ -91,46 +102,44 @@ TEST_F(Smart, ReadSmartTablesFillsBothTablesByIndex) {
     EXPECT_EQ(app->FirstFailingAttribute(), 3);
 }
 
-struct FailingStepCase {
-    uint8_t failingSubcommand;
-    uint8_t code;
-};
-
 TEST_F(Smart, ReadSmartTablesReportsTheStepThatFailed) {
-    const FailingStepCase cases[] = {{0xD8, 10}, {0xD0, 11}, {0xD1, 12}};
-    for (const FailingStepCase& c : cases) {
-        machine.commands.clear();
-        machine.onCommand = [&](const IssuedCommand& sent) {
-            return sent.features == c.failingSubcommand ? Reply::Fail(0x04) : SmartDrive(sent);
-        };
-        EXPECT_EQ(app->ReadSmartTables(0), c.code) << std::hex << +c.failingSubcommand;
-        EXPECT_EQ(machine.commands.back().features, c.failingSubcommand);
+    const struct {
+        uint8_t failingSubcommand;
+        uint8_t code;
+    } cases[] = {{0xD8, 10}, {0xD0, 11}, {0xD1, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << +c.failingSubcommand);
+        sim::DriveConfig drive = DriveWithTables();
+        // A drive without SMART refuses even to enable it.
+        drive.smart.supported = c.failingSubcommand != 0xD8;
+        Boot(drive);
+        SwitchOffBefore(c.failingSubcommand);
+        EXPECT_EQ(app->ReadSmartTables(0), c.code);
+        EXPECT_EQ(machine->commands.back().features, c.failingSubcommand);
     }
 }
 
 TEST_F(Smart, OutOfMemoryForAnyTableGives20WithoutACommand) {
     for (int allowed = 0; allowed < 3; ++allowed) {
-        app->ReleaseSmartTables();
-        machine.commands.clear();
-        machine.allocationsLeft = allowed;
-        EXPECT_EQ(app->ReadSmartTables(0), CSmart::kSmartOutOfMemory) << allowed << " allowed";
-        EXPECT_TRUE(machine.commands.empty()) << allowed << " allowed";
+        SCOPED_TRACE(testing::Message() << allowed << " allowed");
+        Boot(DriveWithTables());
+        machine->allocationsLeft = allowed;
+        EXPECT_EQ(app->ReadSmartTables(0), CSmart::kSmartOutOfMemory);
+        EXPECT_TRUE(machine->commands.empty());
     }
-    machine.allocationsLeft = -1;
-    machine.onCommand = SmartDrive;
+    Boot(DriveWithTables());
     EXPECT_EQ(app->ReadSmartTables(0), CSmart::kSmartOk);
 }
 
 TEST_F(Smart, SecondReadReusesTheTablesAndClearsOldValues) {
-    machine.onCommand = SmartDrive;
+    Boot(DriveWithTables());
     ASSERT_EQ(app->ReadSmartTables(0), CSmart::kSmartOk);
+    ASSERT_EQ(app->FirstFailingAttribute(), 3);
     const SmartAttribute* first = app->attributeTable;
-    machine.onCommand = [](const IssuedCommand& c) {
-        return c.features == 0xD0 ? Reply::Fail(0x04) : Reply::Ok();
-    };
+    SwitchOffBefore(0xD0);
     EXPECT_EQ(app->ReadSmartTables(0), 11);
     EXPECT_EQ(app->attributeTable, first);
-    // The earlier drive's failing entry is no longer there to be judged.
+    // The earlier read's failing entry is no longer there to be judged.
     EXPECT_EQ(app->attributeTable[3].id, 0x00);
     EXPECT_EQ(app->FirstFailingAttribute(), -1);
 }
@@ -150,9 +159,10 @@ TEST_F(Smart, PreFailureAttributeFailsWhenThresholdReachesWorst) {
         {"advisory attribute never fails", {0x05, 0x02, 0x01, 0x01}, 0xFE, false},
         {"empty entry", {0x00, 0x00, 0x00, 0x00}, 0x00, false},
     };
-    machine.onCommand = [](const IssuedCommand& c) {
-        return c.features == 0xD8 ? Reply::Ok() : Reply::Data(Sectors(1, {}));
-    };
+    sim::DriveConfig drive = test::SupportedDrive();
+    drive.smart.attributes.assign(30, {});
+    drive.smart.thresholds.assign(30, {});
+    Boot(drive);
     ASSERT_EQ(app->ReadSmartTables(0), CSmart::kSmartOk);
     for (const FailureRuleCase& c : cases) {
         app->attributeTable[7] = c.attribute;
@@ -161,18 +171,26 @@ TEST_F(Smart, PreFailureAttributeFailsWhenThresholdReachesWorst) {
     }
 }
 
-TEST_F(Smart, ReturnStatusPairTellsAnExceededThreshold) {
-    struct Case {
+TEST_F(Smart, ReturnStatusTellsAnExceededThreshold) {
+    for (bool exceeded : {true, false}) {
+        sim::DriveConfig drive = test::SupportedDrive();
+        drive.smart.thresholdExceeded = exceeded;
+        Boot(drive);
+        ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xD8));
+        ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xDA));
+        EXPECT_EQ(app->SmartThresholdExceeded(), exceeded);
+    }
+}
+
+// Only the pair F4h 2Ch in LBA mid and high says exceeded; one byte of it is not enough.
+TEST_F(Smart, ReturnStatusPairNeedsBothBytes) {
+    const struct {
         uint8_t mid, high;
         bool exceeded;
-    } cases[] = {{0xF4, 0x2C, true}, {0xF4, 0xC2, false}, {0x4F, 0xC2, false}};
-    for (const Case& c : cases) {
-        machine.onCommand = [&](const IssuedCommand& sent) {
-            Reply r;
-            r.registers = std::array<uint8_t, 5>{0x00, 0x00, c.mid, c.high, sent.device};
-            return r;
-        };
-        ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xDA));
+    } cases[] = {{0xF4, 0x2C, true}, {0xF4, 0xC2, false}, {0x4F, 0x2C, false}, {0x4F, 0xC2, false}};
+    for (const auto& c : cases) {
+        app->resultLbaMid = c.mid;
+        app->resultLbaHigh = c.high;
         EXPECT_EQ(app->SmartThresholdExceeded(), c.exceeded) << std::hex << +c.mid << "/" << +c.high;
     }
 }

@@ -11,28 +11,14 @@
 
 #include "app/entry.h"
 #include "platform/platform.h"
-#include "sim/drive/drive_behaviour.h"
 #include "sim/pc/machine.h"
+#include "supported_drive.h"
 
 namespace {
 
-constexpr uint32_t kSectors = 2000000;
-constexpr uint32_t kOuterSector = 150000;   // read by the QUICK TEST's first scan
-constexpr uint32_t kMiddleSector = 1000000;  // read only by the COMPREHENSIVE TEST
-
-// A supported drive (compact record) with passing SMART data.
-sim::DriveConfig SupportedDrive(const std::string& set, std::vector<uint32_t> badSectors) {
-    sim::DriveConfig drive;
-    drive.model = "ZORVALE KRL6080AVEG";
-    drive.serial = "        ZV80A1234567";
-    drive.firmware = "KR6.20A";
-    drive.sectors = kSectors;
-    drive.badSectors = std::move(badSectors);
-    drive.smart.attributes = {{1, 0x0B, 100, 98}, {5, 0x33, 100, 100}, {9, 0x32, 99, 99}};
-    drive.smart.thresholds = {{1, 16}, {5, 36}, {9, 0}};
-    EXPECT_TRUE(sim::BehaviourFromName(set, &drive.behaviour)) << set;
-    return drive;
-}
+using drive_sets::kOuterSector;
+using drive_sets::SupportedDrive;
+constexpr uint32_t kMiddleSector = drive_sets::kMiddleSectors[0];
 
 // The program with `args` on a machine holding `drive`; its exit status.
 int RunUnattended(const sim::DriveConfig& drive, std::vector<std::string> args, bool* clean) {

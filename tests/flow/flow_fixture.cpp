@@ -5,6 +5,7 @@
 #include "sim/drive/ata_registers.h"
 #include "support/key_input.h"
 #include "support/ata_wire.h"
+#include "support/drive_builder.h"
 
 namespace flow_test {
 
@@ -31,9 +32,7 @@ void FlowMachine::OutByte(uint16_t port, uint8_t value) {
 
 sim::DriveConfig Drive(int position, const std::string& model, const std::string& serial,
                        uint32_t sectors) {
-    sim::DriveConfig drive;
-    drive.position = position;
-    drive.model = model;
+    sim::DriveConfig drive = test::DriveOfModel(model, position);
     drive.serial = serial;
     drive.firmware = "F1.00";
     drive.sectors = sectors;

@@ -133,18 +133,6 @@ void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
     sim::Machine::OutByte(port, value);
 }
 
-sim::DriveConfig SupportedDrive(int position) {
-    sim::DriveConfig drive;
-    drive.position = position;
-    drive.model = "ZORVALE KRL6080AVEG";
-    drive.serial = "        ZV80A1234567";
-    drive.firmware = "KR6.20A";
-    drive.sectors = kSectors;
-    drive.smart.attributes = {{1, 0x0B, 100, 98}, {5, 0x33, 100, 100}, {9, 0x32, 99, 99}};
-    drive.smart.thresholds = {{1, 16}, {5, 36}, {9, 0}};
-    return drive;
-}
-
 // ' ' is not used: a blank and light gray on black would read alike.
 const test::Legend kDialogColours = {
     {'.', ui::Attr(ui::kLightGray, ui::kBlack)},  // the shadow, and rows the dialog leaves

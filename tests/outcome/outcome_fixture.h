@@ -13,6 +13,7 @@
 #include "app/talq.h"
 #include "sim/pc/key_script.h"
 #include "sim/pc/machine.h"
+#include "support/drive_builder.h"
 #include "support/screen_picture.h"
 
 namespace outcome_test {
@@ -61,12 +62,9 @@ public:
     int softResets = 0;
 };
 
-// A supported drive (family 3160, compact record) with passing SMART data.
-// Its error-code suffix is "L8": the model's eleventh character, and the
-// last digit of 5 + 6 + 7 from the serial number's last three characters.
-sim::DriveConfig SupportedDrive(int position = 0);
-constexpr uint32_t kSectors = 2000000;
-inline constexpr char kSuffix[] = "L8";
+using test::SupportedDrive;
+constexpr uint32_t kSectors = test::kSupportedSectors;
+inline constexpr char kSuffix[] = "L8";  // the supported drive's error-code suffix
 inline constexpr char kRowStart[] = "  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   ";
 
 // Sectors that only the COMPREHENSIVE TEST reads: between the QUICK TEST's

@@ -21,7 +21,7 @@ bool RecordingMachine::KeyCheck(platform::KeyStroke* next) {
     return sim::Machine::KeyCheck(next);
 }
 
-void ScreenFixture::SetUp() {
+void ScreenFixture::Start() {
     Boot();
     platform::console::SetAttribute(0x07);
     platform::console::ClearScreen();

@@ -33,8 +33,10 @@ public:
 
 class ScreenFixture : public ::testing::Test {
 protected:
-    // A fresh machine with a blank screen in light gray on black.
-    void SetUp() override;
+    void SetUp() override { Start(); }
+    // A fresh machine with a blank screen in light gray on black; a table's
+    // rows call it again, each to start anew.
+    virtual void Start();
     void TearDown() override;
 
     RecordingMachine& Boot(const sim::MachineConfig& config = sim::MachineConfig());

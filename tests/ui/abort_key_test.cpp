@@ -16,8 +16,8 @@ namespace {
 
 class AbortKey : public test::ScreenFixture {
 protected:
-    void SetUp() override {
-        ScreenFixture::SetUp();
+    void Start() override {
+        ScreenFixture::Start();
         PaintPattern();
     }
     std::unique_ptr<CTalq> app = std::make_unique<CTalq>();
@@ -60,7 +60,7 @@ TEST_F(AbortKey, F10AsksOverTheScreenAndPutsItBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
-        SetUp();
+        Start();
         const Screen before = Screen::Current();
         TypeAhead("F10");
         Keys(c.answer);

@@ -14,8 +14,8 @@ namespace {
 
 class Buttons : public test::ScreenFixture {
 protected:
-    void SetUp() override {
-        ScreenFixture::SetUp();
+    void Start() override {
+        ScreenFixture::Start();
         // A light gray surface for the buttons to stand on.
         ui.DrawWindow(20, 10, 40, 10, ui::kLightGray, FrameNone, ui::kBlack, 0, 0, nullptr,
                       EdgeNone, 1, 0);

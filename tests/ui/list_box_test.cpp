@@ -152,7 +152,7 @@ TEST_F(ListBoxTest, KeysAndTheirResults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        SetUp();
+        Start();
         Keys(c.keys);
         EXPECT_EQ(Show(Numbered("Drive ", 4), 4, {4}, c.fkeysA, c.fkeysB), c.result);
     }
@@ -175,7 +175,7 @@ TEST_F(ListBoxTest, KeypadDigitsMoveLikeTheirArrowAndPagingKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        Start();
         test::RawKeys(machine(), c.keys);
         EXPECT_EQ(Show(Numbered("Drive ", 4), 4, {4}), c.result);
     }
@@ -205,7 +205,7 @@ TEST_F(ListBoxTest, RowsAreLimitedToTheLinesOfTheList) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
-        SetUp();
+        Start();
         Keys("Enter");
         Show(Numbered("I", c.count), c.rows, c.groups);
         EXPECT_EQ(con::PeekChar(10, c.bottomRow), 0xC0);  // bottom-left corner

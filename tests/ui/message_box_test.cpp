@@ -119,7 +119,7 @@ TEST_F(MessageBoxTest, GeometryFollowsTextLengthAndButtonSet) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        Start();
         Keys("Esc");
         Notice(c.text.c_str(), c.buttonSet);
         ASSERT_EQ(machine().atKeyReads.size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(MessageBoxTest, KeysPerButtonSetAndTheScreenRestored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.buttonSet) + ": " + c.keys);
-        SetUp();
+        Start();
         PaintPattern();
         const Screen before = Screen::Current();
         Keys(c.keys);
@@ -207,7 +207,7 @@ TEST_F(MessageBoxTest, KeypadArrowDigitsMoveTheFocusOfTwoButtonSets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buttonSet);
-        SetUp();
+        Start();
         test::RawKeys(machine(), c.keys);
         EXPECT_EQ(Notice("Please answer the question.", c.buttonSet), c.result);
     }
@@ -242,7 +242,7 @@ TEST_F(MessageBoxTest, EnterShowsThePressedButtonForAShortPause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        SetUp();
+        Start();
         Keys(c.keys);
         Notice("0123456789", c.buttonSet);
         ASSERT_FALSE(machine().delays.empty());

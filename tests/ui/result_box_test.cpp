@@ -124,7 +124,7 @@ TEST_F(ResultBoxTest, InformationLines) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        Start();
         Keys("Enter");
         Show(0, c.info);
         EXPECT_EQ(InfoLine(machine().atKeyReads.at(0)), c.line);
@@ -150,7 +150,7 @@ TEST_F(ResultBoxTest, WithoutMessageLinesOnlyTitleInformationAndButtonsShow) {
 TEST_F(ResultBoxTest, OkClosesOnAnyKeyWithPressFeedback) {
     for (const char* key : {"Enter", "Esc", "x", "F10", "Down"}) {
         SCOPED_TRACE(key);
-        SetUp();
+        Start();
         Keys(key);
         EXPECT_EQ(Show(0), 1);
         ASSERT_FALSE(machine().delays.empty());
@@ -197,7 +197,7 @@ TEST_F(ResultBoxTest, QuestionKeys) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typedBefore) + " / " + c.keys);
-        SetUp();
+        Start();
         TypeAhead(c.typedBefore);
         Keys(c.keys);
         EXPECT_EQ(Show(1), c.result);
@@ -221,7 +221,7 @@ TEST_F(ResultBoxTest, KeypadArrowDigitsMoveTheFocus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
+        Start();
         test::RawKeys(machine(), c.keys);
         EXPECT_EQ(Show(1), c.result);
     }

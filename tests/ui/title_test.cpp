@@ -142,7 +142,7 @@ TEST_F(Title, KeysOnBothPages) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        SetUp();
+        Start();
         app = std::make_unique<CTalq>();
         Keys(c.keys);
         EXPECT_EQ(app->ShowDisclaimer(), c.agreed);
@@ -181,7 +181,7 @@ TEST_F(Title, EnterShowsTheChosenButtonPressed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        SetUp();
+        Start();
         app = std::make_unique<CTalq>();
         Keys(c.keys);
         EXPECT_EQ(app->ShowDisclaimer(), c.agreed);
