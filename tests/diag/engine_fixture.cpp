@@ -17,16 +17,8 @@ sim::DriveConfig HealthyDrive(uint32_t sectors, int position) {
 }
 
 void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys) {
-    Discard();
     position = drive.position;
-    sim::MachineConfig config;
-    config.drives = {drive};
-    machine = std::make_unique<TracingMachine>(config);
-    platform::Install(machine.get());
-    app = std::make_unique<CTalq>();
-    ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-    ASSERT_TRUE(app->AllocateDriveRecords());
-    records = app->records;
+    Boot(drive);
     // What discovery copies into the record.
     std::strncpy(Record().model, drive.model.c_str(), sizeof(Record().model) - 1);
     std::strncpy(Record().serial, drive.serial.c_str(), sizeof(Record().serial) - 1);
@@ -37,9 +29,7 @@ void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys
     Record().tested = 1;
     machine->commands.clear();
     machine->firstWrites.clear();
-    if (!keys.empty()) {
-        AttachKeyScript(*machine, keys, &script);
-    }
+    if (!keys.empty()) Keys(keys);
 }
 
 void EngineFixture::PrepareNextQuickTest() {
@@ -50,15 +40,6 @@ void EngineFixture::PrepareNextQuickTest() {
     app->ResetBadBlocks(position);
     machine->commands.clear();
 }
-
-void EngineFixture::Discard() {
-    app.reset();  // gives its memory back while the machine is installed
-    platform::Install(nullptr);
-    script.reset();
-    machine.reset();
-}
-
-std::vector<SentCommand> EngineFixture::Sent(uint8_t opcode) const { return machine->Sent(opcode); }
 
 sim::AtaDrive& EngineFixture::Drive() { return *machine->Channel(position / 2).Drive(position % 2); }
 

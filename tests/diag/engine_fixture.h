@@ -1,7 +1,6 @@
-// A fresh simulated PC per test with one drive, an application object with
-// its buffers and drive records, and the machine's log of every command
-// block the system sent, so that tests can check which sectors were read,
-// sought or rewritten.
+// The bench with one drive, prepared as the interactive flow prepares a
+// drive for its QUICK TEST, so that tests can check which sectors the tests
+// read, sought or rewrote.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,7 +14,7 @@
 #include "app/talq.h"
 #include "sim/pc/key_script.h"
 #include "sim/pc/machine.h"
-#include "support/bench_machine.h"
+#include "support/bench.h"
 
 namespace test {
 
@@ -23,11 +22,9 @@ namespace test {
 // and the error lists) with SMART data that passes.
 sim::DriveConfig HealthyDrive(uint32_t sectors, int position = 0);
 
-class EngineFixture : public ::testing::Test {
+class EngineFixture : public Bench {
 protected:
-    void TearDown() override { Discard(); }
-    // The application object, then the machine it runs on.
-    void Discard();
+    void SetUp() override {}
 
     // Boots a fresh machine with `drive` (dropping the one before, so each
     // row of a table starts anew), prepares the application object as the
@@ -39,7 +36,6 @@ protected:
     // again (times, bad-block count) but keeps its log count.
     void PrepareNextQuickTest();
 
-    std::vector<SentCommand> Sent(uint8_t opcode) const;
     DriveRecord& Record() { return records[position]; }
     sim::AtaDrive& Drive();
 
@@ -49,10 +45,6 @@ protected:
     // Columns `first`..`last` of `row` that carry the painted-cell attribute.
     std::string PaintedCells(int row, int first = 15, int last = 65);
 
-    std::unique_ptr<TracingMachine> machine;
-    std::unique_ptr<sim::KeyScript> script;
-    std::unique_ptr<CTalq> app;
-    DriveRecord* records = nullptr;  // the application's, as the flow allocates them
     int position = 0;
 };
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "drive_fixture.h"
+#include "support/bench.h"
 #include "support/ata_wire.h"
 
 namespace {
 
-using test::DriveFixture;
+using DriveFixture = test::Bench;
 using test::SentCommand;
 
 constexpr uint32_t kBadSector = 0x0123456;

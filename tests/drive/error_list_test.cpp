@@ -4,12 +4,12 @@
 #include <array>
 #include <cstring>
 
-#include "drive_fixture.h"
+#include "support/bench.h"
 #include "support/ata_wire.h"
 
 namespace {
 
-using test::DriveFixture;
+using DriveFixture = test::Bench;
 using test::SentCommand;
 
 // Distinct entries with no zero byte, so that an entry read from the wrong

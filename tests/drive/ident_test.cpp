@@ -5,12 +5,12 @@
 #include <string>
 
 #include "drive/model_table.h"
-#include "drive_fixture.h"
+#include "support/bench.h"
 #include "support/ata_wire.h"
 
 namespace {
 
-using test::DriveFixture;
+using DriveFixture = test::Bench;
 using test::SentCommand;
 
 class Identify : public DriveFixture {};

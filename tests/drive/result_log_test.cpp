@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "drive/log_record.h"
-#include "drive_fixture.h"
+#include "support/bench.h"
 #include "support/ata_wire.h"
 
 namespace {
 
-using test::DriveFixture;
+using DriveFixture = test::Bench;
 using test::SentCommand;
 
 const char kModel[] = "ZORVALE KWN4080EG                       ";  // 40 characters

@@ -6,11 +6,11 @@
 
 #include "app/talq.h"
 #include "sim/machine/demo_machine.h"
-#include "drive_fixture.h"
+#include "support/bench.h"
 
 namespace {
 
-class SimDrive : public test::DriveFixture {
+class SimDrive : public test::Bench {
 protected:
     // Every record starts with the class the test's drives are taken for.
     void Start(const sim::MachineConfig& config) {

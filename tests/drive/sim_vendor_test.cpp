@@ -10,13 +10,13 @@
 
 #include "app/talq.h"
 #include "drive/log_record.h"
-#include "drive_fixture.h"
+#include "support/bench.h"
 #include "support/ata_wire.h"
 
 namespace {
 
 
-class SimVendor : public test::DriveFixture {
+class SimVendor : public test::Bench {
 protected:
     // Every record starts with the class the test's drives are taken for.
     void Start(const sim::MachineConfig& config) {

@@ -1,12 +1,12 @@
 // SMART: the register values of each subcommand, the tables read from the
 // data and threshold sectors of a simulated drive, the result codes and the
 // failure rule.
-#include "drive_fixture.h"
+#include "support/bench.h"
 #include "support/ata_wire.h"
 
 namespace {
 
-using test::DriveFixture;
+using DriveFixture = test::Bench;
 using test::SentCommand;
 
 class Smart : public DriveFixture {
