@@ -113,13 +113,16 @@ platform::KeyStroke OutcomeMachine::KeyRead() {
     return sim::Machine::KeyRead();
 }
 
-void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
-    if (!typed && !typeWhenShown.empty() && (port == kCommandPorts[0] || port == kCommandPorts[1]) &&
-        ScreenShows(TextMemory(), typeWhenShown)) {
+bool OutcomeMachine::KeyCheck(platform::KeyStroke* next) {
+    if (!typed && !typeWhenShown.empty() && ScreenShows(TextMemory(), typeWhenShown)) {
         typed = true;
         const auto key = sim::KeyStrokeFromName(keyWhenShown);
         if (key.has_value()) GetKeyboard().Push(*key);
     }
+    return sim::Machine::KeyCheck(next);
+}
+
+void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
     if ((port == kControlPorts[0] || port == kControlPorts[1]) && (value & sim::ata::kControlSrst)) {
         ++softResets;
     }

@@ -37,6 +37,7 @@ public:
     using sim::Machine::Machine;
 
     platform::KeyStroke KeyRead() override;
+    bool KeyCheck(platform::KeyStroke* next) override;
     void OutByte(uint16_t port, uint8_t value) override;
 
     // At each wait for a key (a read from an empty keyboard buffer): the screen, and the record on the drive at
@@ -47,8 +48,9 @@ public:
     };
     std::vector<Wait> waits;
 
-    // Typed once, into the keyboard buffer, at the first command sent to a
-    // drive while `text` stands anywhere on the screen.
+    // Typed once, into the keyboard buffer, when the system first looks for
+    // a key (as it does between commands) while `typeWhenShown` stands
+    // anywhere on the screen.
     std::string typeWhenShown;
     std::string keyWhenShown;
     bool typed = false;
