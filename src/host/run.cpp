@@ -20,6 +20,7 @@
 #include "host/terminal_front_end.h"
 #include "passthrough/device_factory.h"
 #include "sim/drive/ata_drive.h"
+#include "sim/drive/drive_files.h"
 #include "sim/machine/file_checks.h"
 #include "sim/pc/key_script.h"
 #include "sim/pc/machine.h"
@@ -55,15 +56,25 @@ bool ParseKeys(const char* text, std::vector<sim::ScriptedKey>* keys) {
 bool Given(const char* path) { return path != nullptr && *path != '\0'; }
 
 // The output files are looked at before anything is made, so a refused
-// start leaves no file behind.
-bool OutputsUsable(const Settings& settings) {
+// start leaves no file behind; neither may be a file the run reads or keeps
+// (the result file would empty a drive's image).
+bool OutputsUsable(const Settings& settings, const MachineChoice& machine) {
+    std::vector<sim::NamedFile> taken = sim::DriveFiles(machine.config);
+    if (Given(settings.machineFile)) taken.push_back(sim::NameFile("TALQ_MACHINE", settings.machineFile));
     std::string error;
     for (const auto& [variable, path] : {std::pair{kScreenLogVariable, settings.screenLog},
                                          std::pair{kResultVariable, settings.result}}) {
-        if (Given(path) && !OutputFile::Check(variable, path, &error)) {
+        if (!Given(path)) continue;
+        if (!OutputFile::Check(variable, path, &error)) {
             Complain(error);
             return false;
         }
+        const sim::NamedFile output = sim::NameFile(variable, path);
+        if (const sim::NamedFile* same = sim::SameFileAmong(output, taken)) {
+            Complain(std::string(variable) + ": " + sim::NameForMessage(path) + ": is the same file as " + same->role);
+            return false;
+        }
+        taken.push_back(output);
     }
     return true;
 }
@@ -241,7 +252,7 @@ int Run(int argc, char** argv) {
     const bool terminal = WantsTerminal(settings);
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
-    if (!OutputsUsable(settings)) return kExitStartError;
+    if (!OutputsUsable(settings, machine)) return kExitStartError;
     if (terminal && !machine.config.realTimeGiven) machine.config.realTime = true;
     return StartAndRun(machine, terminal, settings.keys != nullptr, std::move(keys), settings, argc,
                        argv);

@@ -172,6 +172,8 @@ TEST(TalqInputs, DriveFilesThatCannotBeKeptAreRefused) {
          {"drives[0].image", "device"}},
         {"image directory", machine("dir_image.json", Drive(R"(, "image": ")" + folder / "" + R"(")")),
          {"drives[0].image", "directory"}},
+        {"image is the machine file", machine("self.json", Drive(R"(, "image": ")" + folder / "self.json" + R"(")")),
+         {"drives[0].image", "the machine file"}},
     };
     for (const Refusal& c : cases) ExpectRefused(c, {fresh}, folder);
     EXPECT_EQ(test::ReadFile(image), std::string(1000 * 512, '\x5A'));
@@ -207,6 +209,14 @@ TEST(TalqInputs, HostSettingsThatCannotBeUsedAreRefused) {
         {"result in a missing folder",
          {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", "/nonexistent/result.json"}},
          {"TALQ_RESULT", "/nonexistent/result.json"}},
+        {"result file is the drive's image",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", image}},
+         {"TALQ_RESULT", "drives[0].image"}},
+        {"screen log is the machine file", {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", machine}},
+         {"TALQ_SCREEN_LOG", "TALQ_MACHINE"}},
+        {"result file is the screen log",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", folder / "./screens.txt"}},
+         {"TALQ_RESULT", "TALQ_SCREEN_LOG"}},
         {"long unknown key, cut",
          {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_KEYS", "Enter " + longToken}},
          {"TALQ_KEYS", "xxxx"}},

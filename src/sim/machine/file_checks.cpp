@@ -60,6 +60,32 @@ std::string WhyNotAFile(const std::string& path) {
     return "";
 }
 
+NamedFile NameFile(const std::string& role, const std::string& path) {
+    NamedFile file{role, path, path};
+    std::error_code ignored;
+    const auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored);
+    if (!resolved.empty()) file.resolved = resolved.string();
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        file.exists = true;
+        file.device = info.st_dev;
+        file.inode = info.st_ino;
+    }
+    return file;
+}
+
+bool SameFile(const NamedFile& a, const NamedFile& b) {
+    if (a.exists && b.exists) return a.device == b.device && a.inode == b.inode;
+    return a.resolved == b.resolved;
+}
+
+const NamedFile* SameFileAmong(const NamedFile& file, const std::vector<NamedFile>& earlier) {
+    for (const NamedFile& other : earlier) {
+        if (SameFile(file, other)) return &other;
+    }
+    return nullptr;
+}
+
 int OpenRegularFile(const std::string& path, int flags, std::string* error) {
     // A device is not even opened: opening some acts on them.
     struct stat before {};

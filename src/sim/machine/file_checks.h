@@ -3,8 +3,11 @@
 // they look at, and names from outside made fit for a one-line message.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace sim {
 
@@ -23,6 +26,23 @@ std::string WhyNotAFile(const std::string& path);
 
 // Empty when `path` is an existing regular file, otherwise why not.
 std::string WhyNotAnExistingFile(const std::string& path);
+
+// A file named from outside, with what tells whether another name leads to
+// the same file: its device and inode when it exists, otherwise its path
+// with links and "." / ".." resolved.
+struct NamedFile {
+    std::string role;  // how messages call it: "drives[0].image", "TALQ_RESULT"
+    std::string path;
+    std::string resolved;
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+NamedFile NameFile(const std::string& role, const std::string& path);
+bool SameFile(const NamedFile& a, const NamedFile& b);
+// The first of `earlier` that is the same file as `file`, or null.
+const NamedFile* SameFileAmong(const NamedFile& file, const std::vector<NamedFile>& earlier);
 
 // Opens `path` with `flags` (O_RDONLY, O_WRONLY | O_CREAT, ...) without
 // blocking on a FIFO and keeps it only when it is a regular file; -1 with

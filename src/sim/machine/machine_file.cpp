@@ -474,7 +474,7 @@ bool LoadMachineFile(const std::string& path, MachineConfig* out, std::string* e
     }
     MachineConfig config;
     if (!ParseMachineText(text, path, &config, error)) return false;
-    if (!CheckDriveFiles(config, &problem)) {
+    if (!CheckDriveFiles(config, path, &problem)) {
         *error = NameForMessage(path) + ": " + problem;
         return false;
     }
