@@ -119,6 +119,10 @@ TEST(TalqInputs, MachineFilesThatCannotBeTakenAreRefused) {
          {{"TALQ_MACHINE", folder.Write("negative.json", R"({"videoMode": -1e999})")}}, {"negative.json"}},
         {"long field name, cut",
          {{"TALQ_MACHINE", folder.Write("long.json", "{\"" + longKey + "\": 1}")}}, {"long.json", "kkkk"}},
+        {"real drive with a long name and an escape sequence",
+         {{"TALQ_MACHINE", folder.Write("device.json", R"({"drives": [{"position": 0, "device": "/dev/)" +
+                                                           std::string(300, 'x') + R"(\u001b[2J"}]})")}},
+         {"device.json", "drives[0].device", "xxxx"}},
         {"field name with an escape sequence",
          {{"TALQ_MACHINE", folder.Write("escape.json", R"({"\u001b[2J": 1})")}}, {"escape.json", "?[2J"}},
     };

@@ -5,6 +5,7 @@
 
 #include "platform/console.h"
 #include "sim/drive/ata_registers.h"
+#include "sim/machine/file_checks.h"
 
 namespace sim {
 namespace {
@@ -53,7 +54,7 @@ void Machine::AttachDrive(size_t index, const MachineOptions& options) {
     }
     const std::string field = "drives[" + std::to_string(index) + "].device: ";
     if (!options.deviceFactory) {
-        if (startError_.empty()) startError_ = field + drive.device + ": this program cannot use real drives";
+        if (startError_.empty()) startError_ = field + NameForMessage(drive.device) + ": this program cannot use real drives";
         return;
     }
     std::string reason;
@@ -63,7 +64,7 @@ void Machine::AttachDrive(size_t index, const MachineOptions& options) {
     if (opened) {
         channel.Attach(device, std::move(opened));
     } else if (startError_.empty()) {
-        startError_ = field + drive.device + ": " + reason;
+        startError_ = field + NameForMessage(drive.device) + ": " + reason;
     }
 }
 
