@@ -107,6 +107,20 @@ TEST(DevicePositionTest, TheChannelDrivesTheDeviceThroughTheRegisterProtocol) {
         "read 7",       "data read",            "data write 7",       "reset on",   "reset off",
     };
     EXPECT_EQ(log, expected);
+
+    // The trace holds the real drive's command as written, ended at the
+    // first status read that showed it done.
+    const auto trace = machine.Trace();
+    ASSERT_EQ(trace.size(), 3u);
+    EXPECT_EQ(trace[0].position, 0);
+    EXPECT_EQ(trace[1].position, 1);
+    EXPECT_EQ(trace[1].command, 0x20);
+    EXPECT_EQ(trace[1].sectorCount, 1);
+    EXPECT_EQ(trace[1].device, 0xB0);
+    EXPECT_TRUE(trace[1].ended);
+    EXPECT_EQ(trace[1].status, kStatusDrdy);
+    EXPECT_EQ(trace[1].error, 0x21) << "the device's error register";
+    EXPECT_EQ(trace[2].kind, sim::TraceEntry::Kind::Reset);
 }
 
 TEST(DevicePositionTest, AnEmptyNeighbourShowsTheDevicesShadowRegisters) {

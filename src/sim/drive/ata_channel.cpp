@@ -19,7 +19,7 @@ uint16_t FloatingData(uint8_t floatValue) {
 }  // namespace
 
 AtaChannel::AtaChannel(Clock& clock, int index, uint8_t floatValue)
-    : clock_(clock), floatValue_(floatValue), name_(index == 0 ? "primary" : "secondary") {}
+    : clock_(clock), index_(index), floatValue_(floatValue), name_(index == 0 ? "primary" : "secondary") {}
 
 AtaChannel::~AtaChannel() = default;
 
@@ -32,6 +32,7 @@ void AtaChannel::Attach(int device, std::unique_ptr<AtaDrive> drive) {
     AtaDrive* simulated = drive.get();
     Attach(device, std::unique_ptr<ChannelDevice>(std::move(drive)));
     simulated_[device] = simulated;
+    simulated->TraceTo(trace_, Position(device));
 }
 
 std::string AtaChannel::Label(int device) const { return name_ + (device ? " slave" : " master"); }
@@ -43,8 +44,29 @@ uint8_t AtaChannel::AbsentStatus() {
     return Empty() ? floatValue_ : kAbsentDeviceStatus;
 }
 
+// A simulated drive records its own commands; for another kind of device
+// the channel records what the host wrote, and ends the entry when a status
+// read shows the device done.
+void AtaChannel::TraceCommand(uint8_t opcode) {
+    if (trace_ == nullptr || simulated_[selected_] != nullptr) return;
+    trace_->Begin(WrittenCommand(Position(selected_), written_, opcode, clock_.Now()));
+}
+
+uint8_t AtaChannel::TraceEnd(uint8_t status) {
+    const int position = Position(selected_);
+    if (trace_ == nullptr || simulated_[selected_] != nullptr || !trace_->Open(position) ||
+        (status & (kStatusBsy | kStatusDrq)) != 0) {
+        return status;
+    }
+    trace_->End(position, clock_.Now(), status, Selected()->ShadowRegister(kRegError));
+    return status;
+}
+
 uint8_t AtaChannel::ReadRegister(uint8_t offset) {
-    if (ChannelDevice* device = Selected()) return device->ReadRegister(offset);
+    if (ChannelDevice* device = Selected()) {
+        const uint8_t value = device->ReadRegister(offset);
+        return offset == kRegStatus ? TraceEnd(value) : value;
+    }
     if (offset == kRegStatus) return AbsentStatus();
     if (ChannelDevice* other = Neighbour()) {
         other->CatchUp();
@@ -54,15 +76,19 @@ uint8_t AtaChannel::ReadRegister(uint8_t offset) {
 }
 
 uint8_t AtaChannel::ReadAlternateStatus() {
-    if (ChannelDevice* device = Selected()) return device->ReadAltStatus();
+    if (ChannelDevice* device = Selected()) return TraceEnd(device->ReadAltStatus());
     return AbsentStatus();
 }
 
 void AtaChannel::WriteRegister(uint8_t offset, uint8_t value) {
     if (offset == kRegCommand) {
-        if (ChannelDevice* device = Selected()) device->WriteCommand(value);
+        if (ChannelDevice* device = Selected()) {
+            TraceCommand(value);
+            device->WriteCommand(value);
+        }
         return;
     }
+    written_[offset] = value;
     for (int device = 0; device < 2; ++device) {
         if (devices_[device]) devices_[device]->WriteRegister(offset, value, device == selected_);
     }
@@ -70,13 +96,17 @@ void AtaChannel::WriteRegister(uint8_t offset, uint8_t value) {
 }
 
 uint16_t AtaChannel::ReadData() {
-    if (ChannelDevice* device = Selected()) return device->ReadData();
+    if (ChannelDevice* device = Selected()) {
+        if (trace_ != nullptr) trace_->CountWord(Position(selected_));
+        return device->ReadData();
+    }
     violations_.push_back(Label(selected_) + ": data read at an empty position");
     return Empty() ? FloatingData(floatValue_) : kEmptyPositionData;
 }
 
 void AtaChannel::WriteData(uint16_t value) {
     if (ChannelDevice* device = Selected()) {
+        if (trace_ != nullptr) trace_->CountWord(Position(selected_));
         device->WriteData(value);
         return;
     }
@@ -90,6 +120,7 @@ void AtaChannel::WriteDeviceControl(uint8_t value) {
     const bool reset = (value & kControlSrst) != 0;
     control_ = value;
     if (reset == wasReset) return;
+    if (reset && trace_ != nullptr) trace_->Reset(Position(0), clock_.Now());
     for (auto& device : devices_) {
         if (device) device->SetReset(reset);
     }

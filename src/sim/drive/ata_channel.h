@@ -30,6 +30,7 @@
 
 #include "sim/drive/ata_drive.h"
 #include "sim/drive/channel_device.h"
+#include "sim/drive/command_trace.h"
 #include "sim/pc/clock.h"
 
 namespace sim {
@@ -40,6 +41,9 @@ public:
     AtaChannel(Clock& clock, int index, uint8_t floatValue = 0xFF);
     // Whether SRST selects device 0 (the standard) or leaves the selection.
     void SetResetSelectsDevice0(bool selects) { resetSelectsDevice0_ = selects; }
+    // Where the commands of both positions and the resets are recorded; set
+    // before devices are attached.
+    void SetTrace(CommandTrace* trace) { trace_ = trace; }
     ~AtaChannel();
 
     // Puts a device at position `device` (0 master, 1 slave).  A simulated
@@ -76,11 +80,17 @@ private:
     ChannelDevice* Neighbour() { return devices_[selected_ ^ 1].get(); }
     bool Empty() const { return !devices_[0] && !devices_[1]; }
     uint8_t AbsentStatus();
+    int Position(int device) const { return index_ * 2 + device; }
+    void TraceCommand(uint8_t opcode);
+    uint8_t TraceEnd(uint8_t status);
 
     Clock& clock_;
     std::array<std::unique_ptr<ChannelDevice>, 2> devices_;
     std::array<AtaDrive*, 2> simulated_{};
     std::vector<std::string> violations_;
+    CommandTrace* trace_ = nullptr;
+    std::array<uint8_t, 8> written_{};  // the command block as last written
+    int index_;
     int selected_ = 0;
     uint8_t control_ = 0;
     uint8_t floatValue_;

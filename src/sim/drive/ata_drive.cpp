@@ -148,6 +148,8 @@ void AtaDrive::RunAfterBusy() {
 }
 
 void AtaDrive::FinishCommand(bool interrupt) {
+    // After BSY the command ended when its busy time ran out.
+    const uint64_t endNs = phase_ == Phase::Busy ? busyUntil_ : clock_.Now();
     phase_ = Phase::Idle;
     status_ = ReadyBits();
     // Later drives leave bit 4 (formerly DSC) clear after an error.
@@ -157,6 +159,7 @@ void AtaDrive::FinishCommand(bool interrupt) {
     }
     if (stuckDrq_) status_ |= kStatusDrq;
     if (interrupt) interruptPending_ = true;
+    if (trace_ != nullptr) trace_->End(position_, endNs, status_, error_);
     // The drive's own invariant: ERR is set exactly when the error register
     // holds a reason (a diagnostic code is no reason).
     if (!signatureShown_ && failed_ != (error_ != 0)) {
@@ -397,11 +400,13 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     Update();
     if (status_ & kStatusBsy) {
         Violation("command " + Hex(opcode) + " written while BSY");
+        if (trace_ != nullptr) trace_->Ignored(Traced(opcode));
         return;
     }
     if (phase_ == Phase::DataIn || phase_ == Phase::DataOut) {
         Violation("command " + Hex(opcode) + " written during a data phase");
     }
+    if (trace_ != nullptr) trace_->Begin(Traced(opcode));
     interruptPending_ = false;
     stuckDrq_ = false;
     failed_ = false;
@@ -428,6 +433,11 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
         Violation("model invariant broken: handler of " + Hex(opcode) + " set no outcome");
         Abort();
     }
+}
+
+TraceEntry AtaDrive::Traced(uint8_t opcode) const {
+    const std::array<uint8_t, 8> block = {0, features_, sectorCount_, lbaLow_, lbaMid_, lbaHigh_, device_, 0};
+    return WrittenCommand(position_, block, opcode, clock_.Now());
 }
 
 // Optional command sets a drive of this kind may lack.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "sim/drive/channel_device.h"
+#include "sim/drive/command_trace.h"
 #include "sim/pc/clock.h"
 #include "sim/drive/disk_image.h"
 #include "sim/drive/drive_faults.h"
@@ -111,6 +112,11 @@ public:
     void SetReset(bool asserted) override;
     bool InterruptPending() const override { return interruptPending_; }
     void CatchUp() override { Update(); }
+    // Where the drive at `position` records the commands it takes.
+    void TraceTo(CommandTrace* trace, int position) {
+        trace_ = trace;
+        position_ = position;
+    }
 
     // --- For command handlers.
     const CommandRegisters& Command() const { return command_; }
@@ -193,11 +199,14 @@ private:
     void DecodeCommand(uint8_t opcode);
     bool Implemented(const CommandEntry& entry) const;
     void Violation(const std::string& text);
+    TraceEntry Traced(uint8_t opcode) const;
 
     Clock& clock_;
     DriveConfig config_;
     std::string label_;
     std::vector<std::string>* violations_;
+    CommandTrace* trace_ = nullptr;
+    int position_ = 0;
 
     // Shadow registers as the host reads them.
     uint8_t error_ = 0;

@@ -29,6 +29,7 @@ Machine::Machine(const MachineConfig& config, const MachineOptions& options)
     : config_(config), clock_(MakeClock(config)), videoMode_(config.videoMode) {
     for (int channel = 0; channel < 2; ++channel) {
         channels_[channel] = std::make_unique<AtaChannel>(clock_, channel, config_.emptyChannel);
+        channels_[channel]->SetTrace(&trace_);
     }
     for (size_t i = 0; i < config_.drives.size(); ++i) AttachDrive(i, options);
     // A channel whose drives keep the selection across SRST keeps it.

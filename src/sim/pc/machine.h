@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -93,6 +94,12 @@ public:
     AtaChannel& Channel(int index) { return *channels_[index]; }
     // The drive at position 0..3, null when the position is empty.
     AtaDrive* DriveAt(int position) { return channels_[position / 2]->Drive(position % 2); }
+    // Every command the host issued to any drive and every software reset,
+    // oldest first (command_trace.h); ClearTrace() empties it.
+    std::span<const TraceEntry> Trace() const { return trace_.Entries(); }
+    void ClearTrace() { trace_.Clear(); }
+    // Entries the trace let go to stay within its capacity.
+    uint64_t TraceDropped() const { return trace_.Dropped(); }
     // Protocol violations and broken model invariants of both channels.
     std::vector<std::string> ProtocolViolations() const;
     const std::string& StandardOutputText() const { return stdout_; }
@@ -112,6 +119,7 @@ private:
     MachineConfig config_;
     Clock clock_;
     Keyboard keyboard_;
+    CommandTrace trace_;
     std::array<std::unique_ptr<AtaChannel>, 2> channels_;
     std::array<uint8_t, platform::kTextMemoryBytes> text_{};
     uint8_t videoMode_;

@@ -1,0 +1,73 @@
+#include "sim/drive/command_trace.h"
+
+#include "sim/drive/ata_registers.h"
+
+namespace sim {
+
+TraceEntry WrittenCommand(int position, const std::array<uint8_t, 8>& block, uint8_t opcode,
+                          uint64_t nowNs) {
+    TraceEntry entry;
+    entry.position = position;
+    entry.features = block[ata::kRegFeatures];
+    entry.sectorCount = block[ata::kRegSectorCount];
+    entry.lbaLow = block[ata::kRegLbaLow];
+    entry.lbaMid = block[ata::kRegLbaMid];
+    entry.lbaHigh = block[ata::kRegLbaHigh];
+    entry.device = block[ata::kRegDevice];
+    entry.command = opcode;
+    entry.startNs = nowNs;
+    return entry;
+}
+
+void CommandTrace::Clear() {
+    entries_.clear();
+    for (int64_t& open : open_) open = -1;
+    dropped_ = 0;
+}
+
+void CommandTrace::MakeRoom() {
+    if (entries_.size() < kCapacity) return;
+    const int64_t half = static_cast<int64_t>(kCapacity / 2);
+    entries_.erase(entries_.begin(), entries_.begin() + half);
+    dropped_ += static_cast<uint64_t>(half);
+    for (int64_t& open : open_) open = open >= half ? open - half : -1;
+}
+
+void CommandTrace::Begin(const TraceEntry& started) {
+    MakeRoom();
+    open_[started.position] = static_cast<int64_t>(entries_.size());
+    words_[started.position] = 0;
+    entries_.push_back(started);
+}
+
+void CommandTrace::Ignored(const TraceEntry& written) {
+    MakeRoom();
+    entries_.push_back(written);
+}
+
+void CommandTrace::End(int position, uint64_t endNs, uint8_t status, uint8_t error) {
+    if (open_[position] < 0) return;
+    TraceEntry& entry = entries_[static_cast<size_t>(open_[position])];
+    entry.endNs = endNs;
+    entry.ended = true;
+    entry.status = status;
+    entry.error = error;
+    entry.sectors = words_[position] / 256;
+    open_[position] = -1;
+}
+
+void CommandTrace::Reset(int position, uint64_t nowNs) {
+    const int master = position & ~1;
+    open_[master] = -1;
+    open_[master + 1] = -1;
+    MakeRoom();
+    TraceEntry reset;
+    reset.kind = TraceEntry::Kind::Reset;
+    reset.position = master;
+    reset.startNs = nowNs;
+    reset.endNs = nowNs;
+    reset.ended = true;
+    entries_.push_back(reset);
+}
+
+}  // namespace sim

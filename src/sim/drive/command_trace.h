@@ -1,0 +1,90 @@
+// The machine's record of the commands the host issued to its drives, for
+// tests to read instead of watching the ports themselves.
+//
+// An entry holds the command block as the host last wrote it when it wrote
+// the command register, the position that took the command, the machine
+// time the command started and ended, the status and error registers at
+// its end, and the sectors that crossed the data port.  A simulated drive
+// ends its entry when the command ends (the end of BSY, or the host reading
+// the last word of a data-in command); for another kind of device (a real
+// drive) the entry ends at the first status read showing neither BSY nor
+// DRQ.  A command cut short by a reset, or ignored because the drive was
+// busy, stays without an end.  A software reset pulse (SRST set, then
+// cleared) is an entry of its own.
+//
+// The record keeps the newest kCapacity entries; when it is full the oldest
+// half is dropped (Dropped() tells how many), so a long scan costs a bounded
+// amount of memory and one store per command.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace sim {
+
+struct TraceEntry {
+    enum class Kind : uint8_t { Command, Reset };
+    Kind kind = Kind::Command;
+    int position = 0;  // 0..3; a reset: the channel's master position (0 or 2)
+    // The command block as written.
+    uint8_t features = 0;
+    uint8_t sectorCount = 0;
+    uint8_t lbaLow = 0;
+    uint8_t lbaMid = 0;
+    uint8_t lbaHigh = 0;
+    uint8_t device = 0;
+    uint8_t command = 0;
+    // Machine time in nanoseconds.
+    uint64_t startNs = 0;
+    uint64_t endNs = 0;
+    bool ended = false;
+    // At the end of the command.
+    uint8_t status = 0;
+    uint8_t error = 0;
+    uint32_t sectors = 0;  // 512-byte blocks moved through the data port (long: 1)
+
+    // The 28-bit LBA the registers name in LBA mode.
+    uint32_t Lba() const {
+        return (static_cast<uint32_t>(device & 0x0F) << 24) | (static_cast<uint32_t>(lbaHigh) << 16) |
+               (static_cast<uint32_t>(lbaMid) << 8) | lbaLow;
+    }
+};
+
+// The entry of command `opcode` written at `nowNs` to `position`, with the
+// command block registers by their offsets (1 features .. 6 device).
+TraceEntry WrittenCommand(int position, const std::array<uint8_t, 8>& block, uint8_t opcode,
+                          uint64_t nowNs);
+
+class CommandTrace {
+public:
+    static constexpr size_t kCapacity = 1 << 16;
+
+    std::span<const TraceEntry> Entries() const { return entries_; }
+    void Clear();
+    uint64_t Dropped() const { return dropped_; }
+
+    // --- Recording (the channels and drives).
+    void Begin(const TraceEntry& started);
+    // A command the device did not take (it was busy): kept, never ended.
+    void Ignored(const TraceEntry& written);
+    // Ends the open command of `position`, if any.
+    void End(int position, uint64_t endNs, uint8_t status, uint8_t error);
+    bool Open(int position) const { return open_[position] >= 0; }
+    // Counts data words moved for the open command of `position`.
+    void CountWord(int position) {
+        if (open_[position] >= 0) ++words_[position];
+    }
+    void Reset(int position, uint64_t nowNs);
+
+private:
+    void MakeRoom();
+
+    std::vector<TraceEntry> entries_;
+    int64_t open_[4] = {-1, -1, -1, -1};  // index of the running command per position
+    uint32_t words_[4] = {};
+    uint64_t dropped_ = 0;
+};
+
+}  // namespace sim

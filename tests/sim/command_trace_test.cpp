@@ -1,0 +1,121 @@
+// The machine's command trace: what the host wrote, when each command
+// started and ended on the machine clock, its result and the sectors moved.
+#include <gtest/gtest.h>
+
+#include "port_helpers.h"
+#include "sim/drive/drive_timing.h"
+#include "support/sim_fixture.h"
+
+namespace {
+
+using namespace simtest;
+using sim::TraceEntry;
+
+constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
+
+class CommandTraceTest : public test::SimFixture {
+protected:
+    void SetUp() override { Boot(MachineWith({Drive(0), Drive(3)})); }
+    const TraceEntry& Last() { return machine().Trace().back(); }
+};
+
+TEST_F(CommandTraceTest, ANonDataCommandEndsWhenItsModelledBusyTimeRunsOut) {
+    RunNonData(0, Task{0x11, 8, 0x34, 0x12, 0x00, 0xE0, kCmdReadVerify});
+    ASSERT_EQ(machine().Trace().size(), 1u);
+    const TraceEntry& e = Last();
+    EXPECT_EQ(e.kind, TraceEntry::Kind::Command);
+    EXPECT_EQ(e.position, 0);
+    EXPECT_EQ((std::array<uint8_t, 7>{e.features, e.sectorCount, e.lbaLow, e.lbaMid, e.lbaHigh, e.device,
+                                      e.command}),
+              (std::array<uint8_t, 7>{0x11, 8, 0x34, 0x12, 0x00, 0xE0, kCmdReadVerify}));
+    EXPECT_EQ(e.Lba(), 0x1234u);
+    sim::DriveTiming timing(sim::TimingParameters{}, 1000000);
+    ASSERT_TRUE(e.ended);
+    EXPECT_EQ(e.endNs - e.startNs, timing.MediaCommand(0x1234, 8));
+    EXPECT_EQ(e.status, kReady);
+    EXPECT_EQ(e.error, 0);
+    EXPECT_EQ(e.sectors, 0u) << "a verify moves no data";
+}
+
+TEST_F(CommandTraceTest, ResultsAndSectorsMovedPerCommand) {
+    struct Case {
+        const char* what;
+        int position;
+        Task task;
+        int blocks;
+        int words;
+        uint8_t status;
+        uint8_t error;
+        uint32_t sectors;
+    };
+    const Case cases[] = {
+        {"read of 3 sectors", 3, LbaTask(kCmdReadSectors, 50, 3), 3, 256, kReady, 0, 3},
+        {"read long", 0, LbaTask(kCmdReadLong, 9, 1), 1, 260, kReady, 0, 1},
+        {"identify", 0, Task{0, 0, 0, 0, 0, 0xA0, kCmdIdentify}, 1, 256, kReady, 0, 1},
+        {"unknown opcode", 3, Task{0, 0, 0, 0, 0, 0xA0, 0x01}, 0, 256, kReady | kStatusErr, kErrorAbrt, 0},
+        {"read past the end", 0, LbaTask(kCmdReadSectors, 999999, 4), 4, 256, kReady | kStatusErr,
+         kErrorIdnf, 0},
+    };
+    for (const Case& c : cases) {
+        machine().ClearTrace();
+        Result result{};
+        RunDataIn(c.position, c.task, c.blocks, &result, c.words);
+        ASSERT_EQ(machine().Trace().size(), 1u) << c.what;
+        const TraceEntry& e = Last();
+        EXPECT_EQ(e.position, c.position) << c.what;
+        EXPECT_EQ(e.command, c.task.command) << c.what;
+        EXPECT_TRUE(e.ended) << c.what;
+        EXPECT_GE(e.endNs, e.startNs) << c.what;
+        EXPECT_EQ(e.status, c.status) << c.what;
+        EXPECT_EQ(e.error, c.error) << c.what;
+        EXPECT_EQ(e.sectors, c.sectors) << c.what;
+    }
+}
+
+TEST_F(CommandTraceTest, AWriteCountsTheSectorsTheHostSent) {
+    RunDataOut(0, LbaTask(kCmdWriteSectors, 70, 2), std::vector<uint8_t>(1024, 0x5A));
+    ASSERT_EQ(machine().Trace().size(), 1u);
+    EXPECT_EQ(Last().sectors, 2u);
+    EXPECT_EQ(Last().status, kReady);
+}
+
+TEST_F(CommandTraceTest, AResetIsAnEntryAndLeavesTheCommandItCutShortUnended) {
+    Issue(0, LbaTask(kCmdReadVerify, 500000, 200));
+    platform::OutByte(kPrimaryControl, kControlSrst);
+    platform::OutByte(kPrimaryControl, 0);
+    WaitNotBusy(0);
+    ASSERT_EQ(machine().Trace().size(), 2u);
+    EXPECT_FALSE(machine().Trace()[0].ended);
+    EXPECT_EQ(machine().Trace()[1].kind, TraceEntry::Kind::Reset);
+    EXPECT_EQ(machine().Trace()[1].position, 0);
+    RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
+    EXPECT_TRUE(Last().ended) << "the next command is traced as usual";
+}
+
+TEST_F(CommandTraceTest, ACommandWrittenWhileBusyIsKeptWithoutAnEnd) {
+    Issue(0, LbaTask(kCmdReadVerify, 500000, 200));
+    Out(0, kRegCommand, kCmdFlushCache);
+    WaitNotBusy(0);
+    In(0, kRegStatus);
+    ASSERT_EQ(machine().Trace().size(), 2u);
+    EXPECT_TRUE(machine().Trace()[0].ended) << "the running command ends with its own result";
+    EXPECT_EQ(machine().Trace()[0].command, kCmdReadVerify);
+    EXPECT_FALSE(machine().Trace()[1].ended);
+    EXPECT_EQ(machine().ProtocolViolations().size(), 1u);
+}
+
+TEST_F(CommandTraceTest, TheTraceKeepsTheNewestEntriesWithinItsCapacity) {
+    const size_t issued = sim::CommandTrace::kCapacity + 10;
+    for (size_t i = 0; i < issued; ++i) {
+        RunNonData(0, Task{0, static_cast<uint8_t>(i), 0, 0, 0, 0xA0, kCmdFlushCache});
+    }
+    const auto trace = machine().Trace();
+    EXPECT_LE(trace.size(), sim::CommandTrace::kCapacity);
+    EXPECT_EQ(trace.size() + machine().TraceDropped(), issued);
+    EXPECT_EQ(trace.back().sectorCount, static_cast<uint8_t>(issued - 1));
+    EXPECT_TRUE(trace.back().ended);
+    machine().ClearTrace();
+    EXPECT_TRUE(machine().Trace().empty());
+}
+
+}  // namespace
