@@ -6,10 +6,12 @@
 // the buffer step with a code no record can hold (A198h: status 152).
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/entry.h"
+#include "app/talq.h"
 #include "platform/platform.h"
 #include "sim/pc/machine.h"
 #include "supported_drive.h"
@@ -26,16 +28,19 @@ int RunUnattended(const sim::DriveConfig& drive, std::vector<std::string> args, 
     config.drives = {drive};
     sim::Machine machine(config);
     platform::Install(&machine);
+    // A fresh program per run: the program's tables live in this machine's memory.
+    auto app = std::make_unique<CTalq>();
     std::vector<char*> argv = {const_cast<char*>("TALQ")};
     for (std::string& arg : args) argv.push_back(arg.data());
     int status = -1;
     try {
-        status = TalqMain(static_cast<int>(argv.size()), argv.data());
+        status = TalqMain(*app, static_cast<int>(argv.size()), argv.data());
     } catch (const sim::MachineExit& exit) {
         status = exit.status;
     } catch (const sim::KeysExhausted&) {
         ADD_FAILURE() << "an unattended run waited for a key";
     }
+    app.reset();  // gives its memory back while its machine is installed
     platform::Install(nullptr);
     *clean = machine.ProtocolViolations().empty();
     return status;

@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/entry.h"
+#include "app/talq.h"
 #include "platform/platform.h"
 #include "sim/pc/key_script.h"
 #include "sim/pc/machine.h"
@@ -64,15 +66,18 @@ Ending RunInteractive(const sim::DriveConfig& drive, const std::string& keys) {
     sim::KeyScript script(std::move(parsed));
     script.Attach(machine);
     platform::Install(&machine);
+    // A fresh program per run: the program's tables live in this machine's memory.
+    auto app = std::make_unique<CTalq>();
     Ending ending;
     char name[] = "TALQ";
     char* argv[] = {name, nullptr};
     try {
-        TalqMain(1, argv);
+        TalqMain(*app, 1, argv);
     } catch (const sim::MachineExit&) {
     } catch (const sim::KeysExhausted&) {
         ending.waited = true;
     }
+    app.reset();  // gives its memory back while its machine is installed
     platform::Install(nullptr);
     const test::Screen screen = test::Screen::Of(machine.TextMemory());
     for (int i = 0; i < 80 - kRowColumn + 1; ++i) {
