@@ -24,21 +24,6 @@ DISK = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", firmware="KW1.07", sectors=524
 KNOWN_DIFFERENCES = {
     "power-on": "QEMU's BIOS has used the drives before the probe runs (and leaves "
                 "device 1 selected); the simulated PC starts at power-on",
-    "srst with device 1 selected": "follows from the power-on state; after it QEMU "
-                                   "shows error 00h, LBA mid/high FFh and device A0h, the "
-                                   "simulated channel device 0's registers and F0h (not yet "
-                                   "modelled)",
-    "srst device 0": "QEMU's reset is over before the first read; the simulated drive "
-                     "stays busy a little longer and drops the device write meanwhile",
-    "read sectors over the end": "at the first DRQ QEMU's LBA registers already point past "
-                                 "the block; the simulated drive still shows the block's LBA "
-                                 "(not yet modelled)",
-    "device 1 absent, selected": "QEMU keeps a register copy per device and shows the absent "
-                                 "device's; the simulated channel shows device 0's (not yet "
-                                 "modelled)",
-    "execute device diagnostic": "QEMU writes A0h to the device register with the signature; "
-                                 "the simulated drive keeps the value written (not yet "
-                                 "modelled)",
 }
 
 OPERATION = re.compile(r"^probe (.*?)\s+(alt [0-9A-F]{2} .*)$")

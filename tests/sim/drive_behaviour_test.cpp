@@ -2,6 +2,9 @@
 // them: the classic drive, and the set that answers as QEMU's IDE disk does.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 #include "port_helpers.h"
 #include "sim/drive/drive_behaviour.h"
 #include "support/sim_fixture.h"
@@ -66,7 +69,8 @@ TEST_F(DriveBehaviourTest, EachSetAnswersAsItsDrivesDo) {
 }
 
 TEST_F(DriveBehaviourTest, ExecuteDeviceDiagnosticIsAnsweredByEverySet) {
-    for (const char* set : {"classic", "late", "qemu"}) {
+    for (const auto& [set, device] :
+         {std::pair{"classic", 0x00}, std::pair{"late", 0x00}, std::pair{"qemu", 0xA0}}) {
         SCOPED_TRACE(set);
         Boot(MachineWith({DriveOf(set)}));
         RunNonData(0, LbaTask(kCmdReadVerify, 0x12345, 1));
@@ -77,7 +81,65 @@ TEST_F(DriveBehaviourTest, ExecuteDeviceDiagnosticIsAnsweredByEverySet) {
         EXPECT_EQ(r.lbaLow, 1);
         EXPECT_EQ(r.lbaMid, 0);
         EXPECT_EQ(r.lbaHigh, 0);
+        EXPECT_EQ(r.device, device);
         EXPECT_TRUE(machine().ProtocolViolations().empty()) << machine().ProtocolViolations().front();
+    }
+}
+
+// The registers seen with the empty device 1 selected, after a READ VERIFY
+// of 5 sectors at 300 on device 0 and then after a reset; whether device 0
+// is still busy 2 ms after a reset; where the LBA registers stand at the
+// first DRQ of READ SECTORS at 10.
+struct EmptyAndTransfer {
+    const char* set;
+    Result afterVerify;  // status, error, count, LBA low, mid, high, device
+    Result afterReset;
+    bool busy2msAfterReset;
+    uint8_t lbaLowAtFirstDrq;
+};
+
+auto Fields(const Result& r) {
+    return std::tuple(r.status, r.error, r.sectorCount, r.lbaLow, r.lbaMid, r.lbaHigh, r.device);
+}
+
+void Pulse() {
+    platform::OutByte(kPrimaryControl, kControlSrst);
+    platform::OutByte(kPrimaryControl, 0);
+}
+
+TEST_F(DriveBehaviourTest, EmptyPositionResetAndTransferRegistersFollowTheSet) {
+    const EmptyAndTransfer sets[] = {
+        // Device 0 answers for the empty position with its own registers
+        // (the last sector verified, 304); the reset selects device 0, which
+        // shows its signature.
+        {"classic", {0x00, 0x00, 0x00, 0x30, 0x01, 0x00, 0xF0},
+         {0x50, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00}, true, 10},
+        // The empty position's own copy: what was written, then the empty
+        // signature; device 1 stays selected across the reset.
+        {"qemu", {0x00, 0x00, 0x05, 0x2C, 0x01, 0x00, 0xF0},
+         {0x00, 0x00, 0x01, 0x01, 0xFF, 0xFF, 0xA0}, false, 11},
+    };
+    for (const EmptyAndTransfer& e : sets) {
+        SCOPED_TRACE(e.set);
+        Boot(MachineWith({DriveOf(e.set)}));
+        RunNonData(0, LbaTask(kCmdReadVerify, 300, 5));
+        Select(1, 0xE0);
+        EXPECT_EQ(Fields(ReadResult(1)), Fields(e.afterVerify));
+
+        Pulse();
+        machine().GetClock().Advance(20 * sim::kNsPerMs);
+        EXPECT_EQ(Fields(ReadResult(1)), Fields(e.afterReset));
+
+        Pulse();
+        machine().GetClock().Advance(2 * sim::kNsPerMs);
+        Select(0, 0xE0);
+        EXPECT_EQ(AltStatus(0) & kStatusBsy, e.busy2msAfterReset ? kStatusBsy : 0);
+        machine().GetClock().Advance(20 * sim::kNsPerMs);
+
+        Issue(0, LbaTask(kCmdReadSectors, 10, 2));
+        WaitNotBusy(0);
+        ASSERT_EQ(AltStatus(0) & kStatusDrq, kStatusDrq);
+        EXPECT_EQ(In(0, kRegLbaLow), e.lbaLowAtFirstDrq);
     }
 }
 

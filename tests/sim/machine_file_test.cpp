@@ -79,7 +79,8 @@ TEST(MachineFileTest, BehaviourSetThenSingleChoicesOverIt) {
         {"position": 1, "sectors": 10, "errorStatus": "41h", "beyondCapacity": "abort",
          "overTheEnd": "partial", "resetSelectsDevice0": false, "senseAfterRead": "cleared",
          "readVerify": "no-media", "dataWithoutDrq": "0000h", "vendorCommands": false,
-         "signatureDevice": "A0h"}]})", &config), "");
+         "signatureDevice": "A0h", "resetTime": 0, "emptyPosition": "own",
+         "addressAtDrq": "past-block"}]})", &config), "");
     EXPECT_EQ(config.emptyChannel, 0x00);
     sim::DriveBehaviour qemu;
     ASSERT_TRUE(sim::BehaviourFromName("qemu", &qemu));
@@ -96,6 +97,9 @@ TEST(MachineFileTest, BehaviourSetThenSingleChoicesOverIt) {
     EXPECT_TRUE(b.bufferCommands);
     EXPECT_FALSE(b.vendorCommands);
     EXPECT_EQ(b.signatureDevice, 0xA0);
+    EXPECT_EQ(b.resetMs, 0u);
+    EXPECT_EQ(b.emptyPosition, sim::EmptyPosition::Own);
+    EXPECT_TRUE(b.addressPastBlock);
     sim::MachineConfig defaults;
     ASSERT_EQ(Load(R"({"drives": [{"position": 0, "sectors": 10}]})", &defaults), "");
     EXPECT_TRUE(defaults.drives[0].behaviour == sim::DriveBehaviour{});

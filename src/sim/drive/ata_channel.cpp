@@ -68,6 +68,11 @@ uint8_t AtaChannel::ReadRegister(uint8_t offset) {
         return offset == kRegStatus ? TraceEnd(value) : value;
     }
     if (offset == kRegStatus) return AbsentStatus();
+    return EmptyPositionRegister(offset);
+}
+
+uint8_t AtaChannel::EmptyPositionRegister(uint8_t offset) {
+    if (emptyKeepsRegisters_ && !Empty()) return emptyRegisters_.value[offset];
     if (ChannelDevice* other = Neighbour()) {
         other->CatchUp();
         return other->ShadowRegister(offset);
@@ -92,6 +97,9 @@ void AtaChannel::WriteRegister(uint8_t offset, uint8_t value) {
     for (int device = 0; device < 2; ++device) {
         if (devices_[device]) devices_[device]->WriteRegister(offset, value, device == selected_);
     }
+    // The features register has no read-back; the error register is the
+    // device's own.
+    if (offset > kRegFeatures) emptyRegisters_.value[offset] = value;
     if (offset == kRegDevice) selected_ = (value & kDeviceSlave) ? 1 : 0;
 }
 
@@ -125,6 +133,7 @@ void AtaChannel::WriteDeviceControl(uint8_t value) {
         if (device) device->SetReset(reset);
     }
     if (reset && resetSelectsDevice0_) selected_ = 0;
+    if (reset) emptyRegisters_ = EmptyRegisters::AfterReset();
 }
 
 bool AtaChannel::InterruptLine() const {

@@ -17,6 +17,10 @@
 //   as QEMU's IDE shows), the error, sector count, LBA and device registers
 //   read the present device's shadow registers (it latched the same
 //   writes), the data register reads FFFFh, and a command goes nowhere.
+//   A channel may instead keep a register copy for the empty position (as
+//   QEMU does): it takes the host's writes, a reset gives it the signature
+//   of no device (sector count and LBA low 01h, LBA mid and high FFh, error
+//   00h, device A0h), and the error register reads only what the copy holds.
 // Polling the status of a device that cannot take a command (busy, not
 // ready, or absent) moves the clock by up to 1 ms, so a host's time limit
 // costs few polls.
@@ -44,6 +48,9 @@ public:
     // Where the commands of both positions and the resets are recorded; set
     // before devices are attached.
     void SetTrace(CommandTrace* trace) { trace_ = trace; }
+    // Whether an empty position shows a register copy of its own instead of
+    // the present device's registers.
+    void SetEmptyPositionKeepsRegisters(bool keeps) { emptyKeepsRegisters_ = keeps; }
     ~AtaChannel();
 
     // Puts a device at position `device` (0 master, 1 slave).  A simulated
@@ -83,6 +90,14 @@ private:
     int Position(int device) const { return index_ * 2 + device; }
     void TraceCommand(uint8_t opcode);
     uint8_t TraceEnd(uint8_t status);
+    uint8_t EmptyPositionRegister(uint8_t offset);
+
+    // The register copy of an empty position, by register offset (1 error
+    // .. 6 device).
+    struct EmptyRegisters {
+        std::array<uint8_t, 7> value;
+        static EmptyRegisters AfterReset() { return {{0, 0x00, 0x01, 0x01, 0xFF, 0xFF, 0xA0}}; }
+    };
 
     Clock& clock_;
     std::array<std::unique_ptr<ChannelDevice>, 2> devices_;
@@ -95,6 +110,8 @@ private:
     uint8_t control_ = 0;
     uint8_t floatValue_;
     bool resetSelectsDevice0_ = true;
+    bool emptyKeepsRegisters_ = false;
+    EmptyRegisters emptyRegisters_ = EmptyRegisters::AfterReset();
     std::string name_;
 };
 

@@ -299,8 +299,7 @@ void AtaDrive::SetSignature() {
     lbaLow_ = 1;
     lbaMid_ = 0;
     lbaHigh_ = 0;
-    device_ = config_.behaviour.signatureDevice == 0 ? 0
-                                                    : static_cast<uint8_t>(device_ & ~kDeviceHeadMask);
+    device_ = config_.behaviour.signatureDevice;
 }
 
 void AtaDrive::SenseRead() {
@@ -504,7 +503,7 @@ void AtaDrive::SetReset(bool asserted) {
     }
     if (phase_ != Phase::Reset) return;
     hung_ = HasFault(Fault::BusyForever);
-    StartBusy(kResetNs, AfterBusy::ResetDone);
+    StartBusy(uint64_t{config_.behaviour.resetMs} * kNsPerMs, AfterBusy::ResetDone);
 }
 
 }  // namespace sim

@@ -83,7 +83,6 @@ constexpr Sense kSenseLbaOutOfRange{0x05, 0x21, 0x00};
 constexpr Sense kSenseAbortedCommand{0x0B, 0x00, 0x00};
 
 // Busy times that are not media times.
-constexpr uint64_t kResetNs = 10 * kNsPerMs;
 constexpr uint64_t kPollStepNs = kNsPerMs;       // the most one status poll moves the clock
 constexpr uint64_t kDataOutSetupNs = 20 * kNsPerUs;
 constexpr uint64_t kUnreadableRetryNs = 100 * kNsPerMs;

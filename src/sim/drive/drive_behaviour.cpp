@@ -22,6 +22,9 @@ DriveBehaviour Qemu() {
     qemu.bufferCommands = false;
     qemu.vendorCommands = false;
     qemu.signatureDevice = 0xA0;
+    qemu.resetMs = 0;
+    qemu.emptyPosition = EmptyPosition::Own;
+    qemu.addressPastBlock = true;
     return qemu;
 }
 

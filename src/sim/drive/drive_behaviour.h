@@ -14,8 +14,9 @@
 //            registers as written, READ SECTORS over the end delivers the
 //            blocks inside the capacity and then aborts, 0000h from the data
 //            port without DRQ, no WRITE/READ BUFFER and no vendor commands
-//            (aborted), device register A0h after a reset (after a
-//            diagnostic it keeps what was written, head bits cleared).
+//            (aborted), device register A0h after a reset or a diagnostic,
+//            reset over at once, the empty other position with a register
+//            copy of its own, the LBA registers past the block at each DRQ.
 //
 // EXECUTE DEVICE DIAGNOSTIC is answered as the standard requires by every
 // set; it is no choice.
@@ -31,6 +32,13 @@ enum class BeyondCapacity : uint8_t {
     Idnf,       // ERR, IDNF, the first address outside in the LBA registers
     Abort,      // ERR, ABRT
     Unchecked,  // no check: READ VERIFY and SEEK complete
+};
+
+// What the registers of the empty other position of the drive's channel
+// read while it is selected (its status always reads 00h).
+enum class EmptyPosition : uint8_t {
+    Shared,  // this drive's registers: the drive answers for it
+    Own,     // a copy of its own: what the host wrote, the empty signature after a reset
 };
 
 // READ SECTORS / WRITE SECTORS whose range runs over the last sector.
@@ -49,10 +57,15 @@ struct DriveBehaviour {
     uint16_t dataWithoutDrq = 0xFFFF;
     bool bufferCommands = true;  // WRITE BUFFER / READ BUFFER
     bool vendorCommands = true;  // the vendor firmware's commands (for models that have them)
-    // Device register after a reset: 00h as the standard's signature, or A0h
-    // as QEMU (which also keeps the written value, head bits cleared, after
-    // EXECUTE DEVICE DIAGNOSTIC instead of 00h).
+    // Device register after a reset or EXECUTE DEVICE DIAGNOSTIC: 00h as the
+    // standard's signature, or A0h as QEMU.
     uint8_t signatureDevice = 0x00;
+    uint32_t resetMs = 10;  // BSY after SRST is released
+    EmptyPosition emptyPosition = EmptyPosition::Shared;
+    // At each DRQ of READ SECTORS the LBA registers name the block being
+    // moved (false), or the sector after it, where the drive has moved on
+    // to (true).
+    bool addressPastBlock = false;
 
     bool operator==(const DriveBehaviour&) const = default;
 };

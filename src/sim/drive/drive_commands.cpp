@@ -140,7 +140,8 @@ bool FillSector(AtaDrive& drive, uint32_t block) {
     if (OutsideBlock(drive, block)) return false;
     const CommandRegisters& command = drive.Command();
     const uint32_t lba = command.lba + block;
-    drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block - 1));
+    const uint32_t shown = drive.Behaviour().addressPastBlock ? lba + 1 : lba;
+    drive.SetAddressRegisters(shown, static_cast<uint8_t>(command.count - block - 1));
     if (!drive.Readable(lba)) {
         drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block));
         drive.SetFailure(kErrorUnc, kSenseUnrecoveredRead);

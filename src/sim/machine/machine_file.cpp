@@ -300,6 +300,19 @@ void ReadBehaviour(Reader& r, const json& drive, const std::string& where, Drive
         r.Choice<uint8_t>(drive["signatureDevice"], where + ".signatureDevice", {{"00h", 0x00}, {"A0h", 0xA0}},
                           &out->signatureDevice);
     }
+    int64_t resetMs = 0;
+    if (field("resetTime") && r.Integer(drive["resetTime"], where + ".resetTime", 0, 1000, &resetMs)) {
+        out->resetMs = static_cast<uint32_t>(resetMs);
+    }
+    if (field("emptyPosition")) {
+        r.Choice(drive["emptyPosition"], where + ".emptyPosition",
+                 {std::pair{"shared", EmptyPosition::Shared}, {"own", EmptyPosition::Own}},
+                 &out->emptyPosition);
+    }
+    if (field("addressAtDrq")) {
+        r.Choice(drive["addressAtDrq"], where + ".addressAtDrq", {std::pair{"block", false}, {"past-block", true}},
+                 &out->addressPastBlock);
+    }
 }
 
 // A position that holds a real drive: the host opens it; nothing else about
@@ -329,7 +342,8 @@ void ReadDrive(Reader& r, const json& drive, const std::string& where, DriveConf
                       "badSectors", "smart", "image", "faults", "faultLbas", "mediaRate", "family",
                       "guard", "errorLists", "logArea", "behaviour", "errorStatus", "beyondCapacity",
                       "overTheEnd", "resetSelectsDevice0", "senseAfterRead", "readVerify",
-                      "dataWithoutDrq", "bufferCommands", "vendorCommands", "signatureDevice"})) {
+                      "dataWithoutDrq", "bufferCommands", "vendorCommands", "signatureDevice",
+                      "resetTime", "emptyPosition", "addressAtDrq"})) {
         return;
     }
     int64_t number = 0;

@@ -37,6 +37,9 @@ Machine::Machine(const MachineConfig& config, const MachineOptions& options)
         if (drive.device.empty() && !drive.behaviour.resetSelectsDevice0) {
             channels_[drive.position / 2]->SetResetSelectsDevice0(false);
         }
+        if (drive.device.empty() && drive.behaviour.emptyPosition == EmptyPosition::Own) {
+            channels_[drive.position / 2]->SetEmptyPositionKeepsRegisters(true);
+        }
     }
     for (size_t i = 0; i < text_.size(); i += 2) {
         text_[i] = ' ';
