@@ -7,6 +7,7 @@
 #include "app/entry.h"
 #include "sim/drive/ata_drive.h"
 #include "sim/drive/ata_registers.h"
+#include "sim/drive/command_trace.h"
 #include "ui/colors.h"
 #include "support/ata_wire.h"
 
@@ -15,8 +16,6 @@ namespace outcome_test {
 namespace {
 
 constexpr uint16_t kCommandPorts[] = {0x1F0 + sim::ata::kRegCommand, 0x170 + sim::ata::kRegCommand};
-
-constexpr uint16_t kControlPorts[] = {0x3F6, 0x376};
 
 // Where the two record forms keep their signature, error code and result.
 constexpr size_t kExtendedCode = 83;
@@ -28,6 +27,9 @@ constexpr size_t kCompactMap = 75;
 
 // The vendor commands that store a result record; an opcode no drive
 // implements is aborted, as a drive that refuses the record would.
+bool IsRecordWrite(uint8_t opcode) {
+    return opcode == wire::kOpWriteCompactLog || opcode == wire::kOpWriteLogArea;
+}
 constexpr uint8_t kOpcodeNoDriveKnows = 0x01;
 
 bool ScreenShows(const uint8_t* text, const std::string& wanted) {
@@ -122,16 +124,40 @@ bool OutcomeMachine::KeyCheck(platform::KeyStroke* next) {
     return sim::Machine::KeyCheck(next);
 }
 
-void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
-    if ((port == kControlPorts[0] || port == kControlPorts[1]) && (value & sim::ata::kControlSrst)) {
-        ++softResets;
+namespace {
+
+// Counts over the whole run need every entry the trace was given.
+void ExpectWholeTrace(const sim::Machine& machine) {
+    if (machine.TraceDropped() != 0) ADD_FAILURE() << "the command trace dropped entries";
+}
+
+}  // namespace
+
+int OutcomeMachine::SoftResets() const {
+    ExpectWholeTrace(*this);
+    int resets = 0;
+    for (const sim::TraceEntry& entry : Trace()) {
+        if (entry.kind == sim::TraceEntry::Kind::Reset) ++resets;
     }
+    return resets;
+}
+
+int OutcomeMachine::RecordWrites() const {
+    ExpectWholeTrace(*this);
+    int writes = 0;
+    for (const sim::TraceEntry& entry : Trace()) {
+        if (entry.kind == sim::TraceEntry::Kind::Command && IsRecordWrite(entry.command)) ++writes;
+    }
+    return writes;
+}
+
+// The simulated drive has no way yet to refuse only the Nth record: the
+// command is changed on its way to one that no drive implements.
+void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
     const bool command = port == kCommandPorts[0] || port == kCommandPorts[1];
-    if (command && (value == wire::kOpWriteCompactLog || value == wire::kOpWriteLogArea)) {
-        if (refuseRecordWritesFrom >= 0 && recordWrites >= refuseRecordWritesFrom) {
-            value = kOpcodeNoDriveKnows;
-        }
-        ++recordWrites;
+    if (command && IsRecordWrite(value) && refuseRecordWritesFrom >= 0 &&
+        RecordWrites() >= refuseRecordWritesFrom) {
+        value = kOpcodeNoDriveKnows;
     }
     sim::Machine::OutByte(port, value);
 }

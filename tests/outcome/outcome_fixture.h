@@ -58,10 +58,11 @@ public:
     // From this record write on (0 the first), the drive refuses to store
     // a result record; -1: never.
     int refuseRecordWritesFrom = -1;
-    int recordWrites = 0;
 
-    // Software resets pulsed on either channel.
-    int softResets = 0;
+    // From the machine's command trace: software resets pulsed on either
+    // channel, and the record writes sent so far.
+    int SoftResets() const;
+    int RecordWrites() const;
 };
 
 using test::SupportedDrive;

@@ -165,7 +165,7 @@ TEST_F(SilentRun, OnlyTheUnattendedRunWithASummaryResetsTheDrive) {
         OutcomeMachine& m = Boot({OtherDrive(0, kOtherModel)});
         Keys("Enter");
         Run({mode});
-        EXPECT_EQ(m.softResets, std::string(mode) == "Q" ? 1 : 0);
+        EXPECT_EQ(m.SoftResets(), std::string(mode) == "Q" ? 1 : 0);
     }
 }
 
