@@ -34,7 +34,7 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
       config_(config),
       label_(std::move(label)),
       violations_(violations),
-      image_(config.image, config.sectors),
+      media_(config.image, config.sectors, config.badSectors),
       timing_(TimingParameters{config.outerRateMBps, config.innerRateMBps}, config.sectors) {
     for (const std::string& name : config.faults) {
         Fault fault;
@@ -44,7 +44,6 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
         Fault fault;
         if (FaultFromName(name, &fault)) faultLbas_[fault] = lba;
     }
-    unreadable_.insert(config.badSectors.begin(), config.badSectors.end());
     settings_.smartEnabled = config.smart.supported;
     vendor_.Configure(config);
     PowerOnState();
@@ -342,30 +341,6 @@ bool AtaDrive::FaultApplies(Fault fault) const {
     if (found == faultLbas_.end()) return true;
     return mediaCommand_ && found->second >= mediaLba_ &&
            found->second - mediaLba_ < mediaCount_;
-}
-
-bool AtaDrive::FirstUnreadable(uint32_t lba, uint32_t count, uint32_t* bad) const {
-    auto found = unreadable_.lower_bound(lba);
-    if (found == unreadable_.end() || *found - lba >= count) return false;
-    *bad = *found;
-    return true;
-}
-
-bool AtaDrive::WriteSector(uint32_t lba, const uint8_t* data) {
-    if (!image_.Write(lba, data)) return false;
-    unreadable_.erase(lba);
-    checkBytes_.erase(lba);
-    return true;
-}
-
-void AtaDrive::MarkUnreadable(uint32_t lba, const std::array<uint8_t, 4>& checkBytes) {
-    unreadable_.insert(lba);
-    checkBytes_[lba] = checkBytes;
-}
-
-const std::array<uint8_t, 4>* AtaDrive::StoredCheckBytes(uint32_t lba) const {
-    auto found = checkBytes_.find(lba);
-    return found == checkBytes_.end() ? nullptr : &found->second;
 }
 
 // --- Commands.

@@ -13,17 +13,16 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "sim/drive/channel_device.h"
 #include "sim/drive/command_trace.h"
 #include "sim/pc/clock.h"
-#include "sim/drive/disk_image.h"
 #include "sim/drive/drive_faults.h"
 #include "sim/drive/drive_timing.h"
 #include "sim/drive/identify_data.h"
+#include "sim/drive/media_store.h"
 #include "sim/machine/machine_config.h"
 #include "sim/drive/vendor_state.h"
 
@@ -159,20 +158,12 @@ public:
     std::array<uint8_t, 512>& Buffer() { return buffer_; }
     VendorState& Vendor() { return vendor_; }
 
-    // --- Media (also for tests and tools).
+    // --- Media (media_store.h); the shortcuts are for tests and tools.
     uint32_t Capacity() const { return config_.sectors; }
-    // First unreadable sector in [lba, lba + count), or false.
-    bool FirstUnreadable(uint32_t lba, uint32_t count, uint32_t* bad) const;
-    bool Readable(uint32_t lba) const { return unreadable_.count(lba) == 0; }
-    // A sector left unreadable by a WRITE LONG with check bytes that do not
-    // match its data; READ LONG returns those check bytes.
-    void MarkUnreadable(uint32_t lba, const std::array<uint8_t, 4>& checkBytes);
-    const std::array<uint8_t, 4>* StoredCheckBytes(uint32_t lba) const;
-    void ReadSector(uint32_t lba, uint8_t* data) const { image_.Read(lba, data); }
-    // Writes the sector and makes it readable again; false when the image
-    // file refused the write.
-    bool WriteSector(uint32_t lba, const uint8_t* data);
-    const DiskImage& Image() const { return image_; }
+    MediaStore& Media() { return media_; }
+    bool Readable(uint32_t lba) const { return media_.Readable(lba); }
+    void ReadSector(uint32_t lba, uint8_t* data) const { media_.Read(lba, data); }
+    const DiskImage& Image() const { return media_.Image(); }
     const Sense& LastSense() const { return lastSense_; }
     // The sense data have been read by the host: a drive that clears them
     // as a SCSI-style sense is cleared forgets them now.
@@ -243,9 +234,7 @@ private:
 
     uint32_t faults_ = 0;
     std::map<Fault, uint32_t> faultLbas_;
-    DiskImage image_;
-    std::set<uint32_t> unreadable_;
-    std::map<uint32_t, std::array<uint8_t, 4>> checkBytes_;
+    MediaStore media_;
     DriveTiming timing_;
     IdentifySettings settings_;
     std::array<uint8_t, 512> buffer_{};

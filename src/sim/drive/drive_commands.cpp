@@ -124,7 +124,7 @@ void ReadVerify(AtaDrive& drive) {
         return;
     }
     uint32_t bad = 0;
-    if (drive.FirstUnreadable(command.lba, command.count, &bad)) {
+    if (drive.Media().FirstUnreadable(command.lba, command.count, &bad)) {
         const uint64_t busy = drive.Timing().MediaCommand(command.lba, bad - command.lba + 1) +
                               kUnreadableRetryNs;
         drive.SetAddressRegisters(bad, static_cast<uint8_t>(command.lba + command.count - bad));
@@ -142,13 +142,13 @@ bool FillSector(AtaDrive& drive, uint32_t block) {
     const uint32_t lba = command.lba + block;
     const uint32_t shown = drive.Behaviour().addressPastBlock ? lba + 1 : lba;
     drive.SetAddressRegisters(shown, static_cast<uint8_t>(command.count - block - 1));
-    if (!drive.Readable(lba)) {
+    if (!drive.Media().Readable(lba)) {
         drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block));
         drive.SetFailure(kErrorUnc, kSenseUnrecoveredRead);
         return false;
     }
     uint8_t data[kSectorBytes];
-    drive.ReadSector(lba, data);
+    drive.Media().Read(lba, data);
     drive.PutBlockBytes(data, kSectorBytes);
     return true;
 }
@@ -160,7 +160,7 @@ uint64_t FirstBlockNs(AtaDrive& drive, uint32_t count) {
     if (count == 0) return drive.Timing().Overhead();
     uint64_t busy = drive.Timing().Access(command.lba, count) + drive.Timing().Sector(command.lba);
     uint32_t bad = 0;
-    if (drive.FirstUnreadable(command.lba, count, &bad)) busy += kUnreadableRetryNs;
+    if (drive.Media().FirstUnreadable(command.lba, count, &bad)) busy += kUnreadableRetryNs;
     return busy;
 }
 
@@ -177,7 +177,7 @@ bool TakeSector(AtaDrive& drive, uint32_t block) {
     const uint32_t lba = command.lba + block;
     uint8_t data[kSectorBytes];
     drive.GetBlockBytes(data, kSectorBytes);
-    if (!drive.WriteSector(lba, data)) {
+    if (!drive.Media().Write(lba, data)) {
         drive.SetAddressRegisters(lba, static_cast<uint8_t>(command.count - block));
         drive.SetFailure(kErrorAbrt, kSenseAbortedCommand);
         return false;
@@ -201,12 +201,12 @@ void WriteSectors(AtaDrive& drive) {
 bool FillLong(AtaDrive& drive, uint32_t) {
     const uint32_t lba = drive.Command().lba;
     uint8_t data[kSectorBytes];
-    drive.ReadSector(lba, data);
+    drive.Media().Read(lba, data);
     drive.PutBlockBytes(data, kSectorBytes);
     // An unreadable sector's check bytes do not match its data.
     std::array<uint8_t, kEccBytes> ecc = EccOf(data);
-    if (!drive.Readable(lba)) {
-        const auto* stored = drive.StoredCheckBytes(lba);
+    if (!drive.Media().Readable(lba)) {
+        const auto* stored = drive.Media().StoredCheckBytes(lba);
         ecc = stored != nullptr ? *stored : std::array<uint8_t, kEccBytes>{
                                                 static_cast<uint8_t>(~ecc[0]), ecc[1], ecc[2], ecc[3]};
     }
@@ -229,12 +229,12 @@ bool TakeLong(AtaDrive& drive, uint32_t) {
     for (uint32_t i = 0; i < kEccBytes; ++i) {
         ecc[i] = static_cast<uint8_t>(drive.Words()[kSectorWords + i]);
     }
-    if (!drive.WriteSector(lba, data)) {
+    if (!drive.Media().Write(lba, data)) {
         drive.SetAddressRegisters(lba, 1);
         drive.SetFailure(kErrorAbrt, kSenseAbortedCommand);
         return false;
     }
-    if (ecc != EccOf(data)) drive.MarkUnreadable(lba, ecc);
+    if (ecc != EccOf(data)) drive.Media().MarkUnreadable(lba, ecc);
     drive.SetAddressRegisters(lba, 0);
     return true;
 }
