@@ -20,7 +20,25 @@ protected:
         return Boot(MachineWith({drive}));
     }
     uint64_t Now() { return machine().GetClock().Now(); }
+    sim::Machine& BootWithRules(std::vector<sim::FaultRule> rules) {
+        sim::DriveConfig drive = Drive(0);
+        drive.faultRules = std::move(rules);
+        return Boot(MachineWith({drive}));
+    }
 };
+
+sim::FaultRule AbortRule(std::vector<sim::CommandMatch> commands) {
+    sim::FaultRule rule;
+    rule.commands = std::move(commands);
+    return rule;
+}
+
+sim::FaultRule PhaseRule(sim::FaultEffect effect, uint32_t block) {
+    sim::FaultRule rule;
+    rule.effect = effect;
+    rule.block = block;
+    return rule;
+}
 
 TEST_F(DriveFaultTest, BusyForeverStaysBusyThroughResetAndPollsCostMilliseconds) {
     BootWith({"busy-forever"});
@@ -146,6 +164,122 @@ TEST_F(DriveFaultTest, FaultsOfOneDriveLeaveItsNeighbourAlone) {
     Result r{};
     EXPECT_EQ(RunDataIn(1, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &r).size(), 512u);
     EXPECT_EQ(r.status, kReady);
+}
+
+// --- Rules stated directly.
+
+TEST_F(DriveFaultTest, AnAbortRuleTakesOnlyItsNthMatchingCommandInItsRange) {
+    sim::FaultRule rule = AbortRule({{kCmdReadVerify, {}}});
+    rule.hasRange = true;
+    rule.firstLba = 100;
+    rule.lastLba = 199;
+    rule.nth = 2;
+    rule.error = kErrorUnc;
+    rule.sense = std::array<uint8_t, 3>{0x03, 0x11, 0x00};
+    rule.time = sim::AbortTime::Fixed;
+    rule.busyNs = 7 * sim::kNsPerMs;
+    BootWithRules({rule});
+    struct Step {
+        Task task;
+        uint8_t status;
+    };
+    const Step steps[] = {
+        {LbaTask(kCmdReadVerify, 150, 1), kReady},       // first in range
+        {LbaTask(kCmdReadVerify, 10, 1), kReady},        // outside: not counted
+        {LbaTask(kCmdReadSectors, 150, 0), kReady},      // another opcode: not counted
+        {LbaTask(kCmdReadVerify, 90, 20), kReadyErr},    // overlaps the range: the second
+        {LbaTask(kCmdReadVerify, 150, 1), kReady},       // the third
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        machine().ClearTrace();
+        Result r{};
+        if (steps[i].task.command == kCmdReadSectors) {
+            RunDataIn(0, steps[i].task, 256, &r);
+        } else {
+            r = RunNonData(0, steps[i].task);
+        }
+        EXPECT_EQ(r.status, steps[i].status) << "step " << i;
+        if (r.status & kStatusErr) {
+            EXPECT_EQ(r.error, kErrorUnc);
+            EXPECT_EQ(machine().DriveAt(0)->LastSense(), (sim::Sense{0x03, 0x11, 0x00}));
+            const sim::TraceEntry& e = machine().Trace().front();
+            EXPECT_EQ(e.endNs - e.startNs, 7 * sim::kNsPerMs) << "the fixed busy time";
+        }
+    }
+}
+
+TEST_F(DriveFaultTest, AnAbortRuleWithoutSenseKeepsTheLastSense) {
+    sim::FaultRule rule = AbortRule({{kCmdFlushCache, {}}});
+    BootWithRules({rule});
+    RunNonData(0, LbaTask(kCmdReadSectors, 5000000, 1));  // beyond the end: a sense of its own
+    const sim::Sense before = machine().DriveAt(0)->LastSense();
+    ASSERT_NE(before, (sim::Sense{}));
+    Result r = RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
+    EXPECT_EQ(r.status, kReadyErr);
+    EXPECT_EQ(r.error, kErrorAbrt);
+    EXPECT_EQ(machine().DriveAt(0)->LastSense(), before);
+}
+
+TEST_F(DriveFaultTest, AFeaturesValueNarrowsTheCommandsARuleTakes) {
+    sim::FaultRule rule = AbortRule({{kCmdSetFeatures, 0x02}});
+    BootWithRules({rule});
+    EXPECT_EQ(RunNonData(0, Task{0x82, 0, 0, 0, 0, 0xA0, kCmdSetFeatures}).status, kReady);
+    EXPECT_EQ(RunNonData(0, Task{0x02, 0, 0, 0, 0, 0xA0, kCmdSetFeatures}).status, kReadyErr);
+}
+
+TEST_F(DriveFaultTest, PhaseRulesActAtTheBoundaryAfterTheirBlock) {
+    struct Case {
+        const char* what;
+        sim::FaultRule rule;
+        size_t bytes;
+        uint8_t status;
+        uint8_t error;
+        uint8_t lbaLow;
+    };
+    sim::FaultRule unc = PhaseRule(sim::FaultEffect::FailBlock, 3);
+    sim::FaultRule idnf = PhaseRule(sim::FaultEffect::FailBlock, 2);
+    idnf.error = kErrorIdnf;
+    const Case cases[] = {
+        {"end-phase after 3 blocks", PhaseRule(sim::FaultEffect::EndPhase, 3), 3 * 512, kReady, 0, 0x40 + 2},
+        {"fail-block 3: UNC at its sector", unc, 3 * 512, kReadyErr, kErrorUnc, 0x40 + 3},
+        {"fail-block 2 with its own error", idnf, 2 * 512, kReadyErr, kErrorIdnf, 0x40 + 2},
+    };
+    for (const Case& c : cases) {
+        BootWithRules({c.rule});
+        Result r{};
+        const std::vector<uint8_t> data = RunDataIn(0, LbaTask(kCmdReadSectors, 0x40, 6), 6, &r);
+        EXPECT_EQ(data.size(), c.bytes) << c.what;
+        EXPECT_EQ(r.status, c.status) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
+        EXPECT_EQ(r.lbaLow, c.lbaLow) << c.what;
+    }
+}
+
+TEST_F(DriveFaultTest, ChangeByteCountsOverTheWholeTransferOrFromItsEnd) {
+    for (int32_t byte : {700, -1}) {
+        sim::FaultRule rule = AbortRule({{kCmdReadSectors, {}}});
+        rule.effect = sim::FaultEffect::ChangeByte;
+        rule.byte = byte;
+        rule.mask = 0x81;
+        BootWithRules({rule});
+        Result r{};
+        const std::vector<uint8_t> data = RunDataIn(0, LbaTask(kCmdReadSectors, 0x40, 3), 3, &r);
+        ASSERT_EQ(data.size(), 3u * 512);
+        const size_t changed = byte < 0 ? data.size() - 1 : static_cast<size_t>(byte);
+        for (size_t i = 0; i < data.size(); ++i) {
+            EXPECT_EQ(data[i], i == changed ? 0x81 : 0x00) << "byte " << i;
+        }
+        uint8_t stored[512];
+        machine().DriveAt(0)->ReadSector(0x40 + changed / 512, stored);
+        EXPECT_EQ(stored[changed % 512], 0x00) << "the media keeps the right byte";
+    }
+}
+
+TEST_F(DriveFaultTest, AnUnknownFaultNameIsReportedNotDropped) {
+    BootWith({"drq-kept", "melted-platter"});
+    const std::vector<std::string> violations = machine().ProtocolViolations();
+    ASSERT_EQ(violations.size(), 1u);
+    EXPECT_NE(violations[0].find("unknown fault \"melted-platter\""), std::string::npos) << violations[0];
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "sim/machine/demo_machine.h"
 #include "sim/machine/machine_file.h"
+#include "sim/pc/clock.h"
 
 namespace {
 
@@ -25,7 +26,11 @@ TEST(MachineFileTest, ReadsEveryField) {
         "sectors": 268435455, "variantByte": 48, "badSectors": [5, 7],
         "smart": {"supported": false, "thresholdExceeded": true,
                   "attributes": [[1, 11, 100, 90]], "thresholds": [[1, 50]]},
-        "image": "d3.img", "faults": ["seek-idnf", "drq-kept"], "faultLbas": {"seek-idnf": 99},
+        "image": "d3.img", "faults": ["seek-idnf", "drq-kept",
+                   {"do": "abort", "commands": [100, {"opcode": 194, "features": 160}], "lbas": [10, 20],
+                    "nth": 2, "error": 4, "sense": [11, 0, 0], "busyMs": 5},
+                   {"do": "change-byte", "byte": -1, "mask": 1}],
+        "faultLbas": {"seek-idnf": 99},
         "mediaRate": [80, 40], "family": 3155, "guard": [1, 2, 3, 4, 5],
         "errorLists": {"list31": [[4, 3, 128]], "list32": []}, "logArea": "d3.log"
       }]})";
@@ -53,6 +58,23 @@ TEST(MachineFileTest, ReadsEveryField) {
     EXPECT_EQ(d.image, "d3.img");
     EXPECT_EQ(d.faults, (std::vector<std::string>{"seek-idnf", "drq-kept"}));
     EXPECT_EQ(d.faultLbas.at("seek-idnf"), 99u);
+    ASSERT_EQ(d.faultRules.size(), 2u);
+    sim::FaultRule abort;
+    abort.commands = {{100, {}}, {194, 160}};
+    abort.hasRange = true;
+    abort.firstLba = 10;
+    abort.lastLba = 20;
+    abort.nth = 2;
+    abort.error = 4;
+    abort.sense = std::array<uint8_t, 3>{11, 0, 0};
+    abort.time = sim::AbortTime::Fixed;
+    abort.busyNs = 5 * sim::kNsPerMs;
+    EXPECT_TRUE(d.faultRules[0] == abort);
+    sim::FaultRule change;
+    change.effect = sim::FaultEffect::ChangeByte;
+    change.byte = -1;
+    change.mask = 1;
+    EXPECT_TRUE(d.faultRules[1] == change);
     EXPECT_EQ(d.outerRateMBps, 80.0);
     EXPECT_EQ(d.innerRateMBps, 40.0);
     EXPECT_EQ(d.family, 3155);
@@ -153,10 +175,25 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
         {R"({"drives": [{"position": 0, "sectors": 10, "smart": {"enabled": true}}]})",
          "m.json: drives[0].smart.enabled: unknown field"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": ["busy"]}]})",
-         "m.json: drives[0].faults[0]: must be one of busy-forever, never-ready, device-fault, "
+         "m.json: drives[0].faults[0]: must be a rule or one of busy-forever, never-ready, device-fault, "
          "identify-aborted, buffer-corrupt, seek-aborted, seek-idnf, drq-kept, drq-dropped, "
          "err-mid-phase, guard-refused, sense-aborted, error-list-aborted, log-write-refused, "
          "log-readback-corrupt, hardware-error, command-timeout"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "explode"}]}]})",
+         "m.json: drives[0].faults[0].do: must be one of status, abort, end-phase, fail-block, keep-drq, "
+         "change-byte"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"commands": [32]}]}]})",
+         "m.json: drives[0].faults[0].do: is missing"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "commands": [256]}]}]})",
+         "m.json: drives[0].faults[0].commands[0]: must be a number from 0 to 255"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "lbas": [5, 10]}]}]})",
+         "m.json: drives[0].faults[0].lbas[0][1]: must be a number from 0 to 9"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "keep-drq", "mask": 1}]}]})",
+         "m.json: drives[0].faults[0].mask: is not used by this \"do\""},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "change-byte", "byte": 3}]}]})",
+         "m.json: drives[0].faults[0].mask: is missing"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "when": 1}]}]})",
+         "m.json: drives[0].faults[0].when: unknown field"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faultLbas": {"seek-idnf": 3}}]})",
          "m.json: drives[0].faultLbas.seek-idnf: names no fault listed in faults"},
         {R"({"drives": [{"position": 0, "sectors": 10, "guard": [1, 2, 3]}]})",

@@ -36,13 +36,17 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
       violations_(violations),
       media_(config.image, config.sectors, config.badSectors),
       timing_(TimingParameters{config.outerRateMBps, config.innerRateMBps}, config.sectors) {
-    for (const std::string& name : config.faults) {
-        Fault fault;
-        if (FaultFromName(name, &fault)) faults_ |= 1u << static_cast<int>(fault);
+    std::vector<std::string> unknown;
+    rules_ = NamedRules(config.faults, config.faultLbas, &unknown);
+    rules_.insert(rules_.end(), config.faultRules.begin(), config.faultRules.end());
+    for (const std::string& name : unknown) Violation("unknown fault \"" + name + "\" in the drive's description");
+    if (rules_.size() > kMaxRules) {
+        Violation("more than " + std::to_string(kMaxRules) + " fault rules; the rest are not applied");
+        rules_.resize(kMaxRules);
     }
-    for (const auto& [name, lba] : config.faultLbas) {
-        Fault fault;
-        if (FaultFromName(name, &fault)) faultLbas_[fault] = lba;
+    ruleMatches_.assign(rules_.size(), 0);
+    for (const FaultRule& rule : rules_) {
+        if (rule.effect == FaultEffect::Status && !restingStatus_) restingStatus_ = rule.status;
     }
     settings_.smartEnabled = config.smart.supported;
     vendor_.Configure(config);
@@ -56,7 +60,7 @@ void AtaDrive::PowerOnState() {
     device_ = config_.behaviour.signatureDevice;
     stuckDrq_ = false;
     vendor_.unlocked = false;
-    if (HasFault(Fault::BusyForever)) {
+    if (Hangs()) {
         phase_ = Phase::Busy;
         hung_ = true;
         status_ = kStatusBsy;
@@ -68,9 +72,7 @@ void AtaDrive::PowerOnState() {
 }
 
 uint8_t AtaDrive::ReadyBits() const {
-    if (HasFault(Fault::NeverReady)) return 0;
-    if (HasFault(Fault::DeviceFault)) return kStatusDrdy | kStatusDf | kStatusDsc;
-    return kStatusReady;
+    return restingStatus_ ? *restingStatus_ : kStatusReady;
 }
 
 void AtaDrive::Violation(const std::string& text) {
@@ -170,22 +172,18 @@ void AtaDrive::FinishCommand(bool interrupt) {
 // --- Data phases.
 
 void AtaDrive::FillInBlock() {
-    // err-mid-phase: the block after the first fails (UNC at its sector on a
-    // media read).
-    if (blockIndex_ == 1 && FaultApplies(Fault::ErrMidPhase)) {
-        if (mediaCommand_) {
-            SetAddressRegisters(command_.lba + 1, static_cast<uint8_t>(blocks_ - 1));
-            SetFailure(kErrorUnc, kSenseUnrecoveredRead);
-        } else {
-            SetFailure(kErrorAbrt, kSenseAbortedCommand);
+    if (activeRules_ != 0) {
+        if (const FaultRule* rule = ActiveRule(FaultEffect::FailBlock, blockIndex_)) {
+            FailBlock(*rule);
+            FinishCommand(true);
+            return;
         }
-        FinishCommand(true);
-        return;
     }
     if (!blockHandler_(*this, blockIndex_)) {
         FinishCommand(true);
         return;
     }
+    if (activeRules_ != 0) ChangeBytes();
     RaiseDrq(Phase::DataIn);
     interruptPending_ = true;
 }
@@ -195,9 +193,9 @@ void AtaDrive::FillInBlock() {
 void AtaDrive::EndInBlock() {
     ++blockIndex_;
     if (blockIndex_ == blocks_) {
-        if (FaultApplies(Fault::DrqKept)) stuckDrq_ = true;
+        if (activeRules_ != 0 && ActiveRule(FaultEffect::KeepDrq, blockIndex_) != nullptr) stuckDrq_ = true;
         FinishCommand(false);
-    } else if (blockIndex_ == 1 && FaultApplies(Fault::DrqDropped)) {
+    } else if (activeRules_ != 0 && ActiveRule(FaultEffect::EndPhase, blockIndex_) != nullptr) {
         FinishCommand(false);
     } else {
         StartBusy(blockNs_, AfterBusy::InBlock);
@@ -329,20 +327,6 @@ void AtaDrive::SetLbaMidHigh(uint8_t mid, uint8_t high) {
     lbaHigh_ = high;
 }
 
-void AtaDrive::SetMediaRange(uint32_t lba, uint32_t count) {
-    mediaCommand_ = true;
-    mediaLba_ = lba;
-    mediaCount_ = count;
-}
-
-bool AtaDrive::FaultApplies(Fault fault) const {
-    if (!HasFault(fault)) return false;
-    auto found = faultLbas_.find(fault);
-    if (found == faultLbas_.end()) return true;
-    return mediaCommand_ && found->second >= mediaLba_ &&
-           found->second - mediaLba_ < mediaCount_;
-}
-
 // --- Commands.
 
 void AtaDrive::DecodeCommand(uint8_t opcode) {
@@ -402,6 +386,11 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
         Refuse();
         return;
     }
+    mediaCommand_ = (entry->flags & kCmdMedia) != 0;
+    mediaLba_ = command_.lba;
+    mediaCount_ = (entry->flags & kCmdOneSector) ? 1 : command_.count;
+    activeRules_ = 0;
+    if (!rules_.empty() && RulesTookCommand()) return;
     entry->handler(*this);
     if (!outcomeSet_) {
         Violation("model invariant broken: handler of " + Hex(opcode) + " set no outcome");
@@ -477,7 +466,7 @@ void AtaDrive::SetReset(bool asserted) {
         return;
     }
     if (phase_ != Phase::Reset) return;
-    hung_ = HasFault(Fault::BusyForever);
+    hung_ = Hangs();
     StartBusy(uint64_t{config_.behaviour.resetMs} * kNsPerMs, AfterBusy::ResetDone);
 }
 

@@ -12,7 +12,7 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +38,8 @@ using BlockHandler = bool (*)(AtaDrive& drive, uint32_t block);
 constexpr uint8_t kCmdNeedsVendorGuard = 0x01;  // refused until the guard command passed
 constexpr uint8_t kCmdVendor = 0x02;            // a vendor firmware command
 constexpr uint8_t kCmdBuffer = 0x04;            // WRITE BUFFER / READ BUFFER
+constexpr uint8_t kCmdMedia = 0x08;             // works on the sectors from its LBA
+constexpr uint8_t kCmdOneSector = 0x10;         // ... on one sector whatever the count
 
 struct CommandEntry {
     uint8_t opcode = 0;
@@ -140,12 +142,6 @@ public:
     // `sectorCount` in the sector count register.
     void SetAddressRegisters(uint32_t lba, uint8_t sectorCount);
     void SetLbaMidHigh(uint8_t mid, uint8_t high);
-    // The LBA range a media command works on (for faults bound to an LBA).
-    void SetMediaRange(uint32_t lba, uint32_t count);
-    // True when `fault` is configured and, if it has an LBA, the media range
-    // of the current command holds it.
-    bool FaultApplies(Fault fault) const;
-    bool HasFault(Fault fault) const { return (faults_ >> static_cast<int>(fault)) & 1u; }
     // The data block of the current phase: bytes as on the interface (byte 0
     // is the low byte of word 0); ECC bytes of a long transfer in the low
     // byte of words 256-259.
@@ -189,6 +185,14 @@ private:
     void DecodeCommand(uint8_t opcode);
     bool Implemented(const CommandEntry& entry) const;
     void Violation(const std::string& text);
+    // Fault rules (drive_faults.h): at command start, and at block boundaries.
+    bool RulesTookCommand();
+    bool RuleMatches(const FaultRule& rule) const;
+    uint64_t AbortBusyNs(const FaultRule& rule);
+    const FaultRule* ActiveRule(FaultEffect effect, uint32_t block) const;
+    void FailBlock(const FaultRule& rule);
+    void ChangeBytes();
+    bool Hangs() const;  // a status rule holds BSY for good
     TraceEntry Traced(uint8_t opcode) const;
 
     Clock& clock_;
@@ -232,8 +236,11 @@ private:
     uint32_t mediaLba_ = 0;
     uint32_t mediaCount_ = 0;
 
-    uint32_t faults_ = 0;
-    std::map<Fault, uint32_t> faultLbas_;
+    static constexpr size_t kMaxRules = 64;
+    std::vector<FaultRule> rules_;
+    std::vector<uint32_t> ruleMatches_;  // matching commands so far, per rule
+    uint64_t activeRules_ = 0;           // phase rules that took the current command
+    std::optional<uint8_t> restingStatus_;  // a status rule's status
     MediaStore media_;
     DriveTiming timing_;
     IdentifySettings settings_;

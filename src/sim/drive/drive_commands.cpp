@@ -77,25 +77,6 @@ bool OutsideBlock(AtaDrive& drive, uint32_t block) {
     return true;
 }
 
-// Faults of a media command that hit before any sector moves: a hardware
-// error (IDNF, positioning sense) and a command that hangs far beyond any
-// host time limit.  True when one of them took the command.
-bool MediaFaultTook(AtaDrive& drive, uint32_t count) {
-    const CommandRegisters& command = drive.Command();
-    drive.SetMediaRange(command.lba, count);
-    const bool hardware = drive.FaultApplies(Fault::HardwareError);
-    const bool timeout = drive.FaultApplies(Fault::CommandTimeout);
-    if (!hardware && !timeout) return false;
-    const uint64_t busy = timeout ? kTimeoutHoldNs : drive.Timing().Access(command.lba, count);
-    drive.SetAddressRegisters(command.lba, command.sectorCount);
-    if (hardware) {
-        drive.Fail(busy, kErrorIdnf, kSensePositioningError);
-    } else {
-        drive.Fail(busy, kErrorAbrt, kSenseAbortedCommand);
-    }
-    return true;
-}
-
 // --- IDENTIFY DEVICE
 
 bool FillIdentify(AtaDrive& drive, uint32_t) {
@@ -106,10 +87,6 @@ bool FillIdentify(AtaDrive& drive, uint32_t) {
 }
 
 void Identify(AtaDrive& drive) {
-    if (drive.HasFault(Fault::IdentifyAborted)) {
-        drive.Abort();
-        return;
-    }
     drive.BeginDataIn(drive.Timing().Overhead(), 1, 0, FillIdentify);
 }
 
@@ -117,7 +94,7 @@ void Identify(AtaDrive& drive) {
 
 void ReadVerify(AtaDrive& drive) {
     const CommandRegisters& command = drive.Command();
-    if (!InRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    if (!InRange(drive, command.count)) return;
     if (!drive.Behaviour().readVerifyReadsMedia) {
         // Nothing is read and the registers stay as the host wrote them.
         drive.Complete(drive.Timing().Overhead());
@@ -166,7 +143,7 @@ uint64_t FirstBlockNs(AtaDrive& drive, uint32_t count) {
 
 void ReadSectors(AtaDrive& drive) {
     const CommandRegisters& command = drive.Command();
-    if (!DataInRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    if (!DataInRange(drive, command.count)) return;
     drive.BeginDataIn(FirstBlockNs(drive, CountInside(drive, command.count)), command.count,
                       drive.Timing().Sector(command.lba), FillSector);
 }
@@ -188,7 +165,7 @@ bool TakeSector(AtaDrive& drive, uint32_t block) {
 
 void WriteSectors(AtaDrive& drive) {
     const CommandRegisters& command = drive.Command();
-    if (!DataInRange(drive, command.count) || MediaFaultTook(drive, command.count)) return;
+    if (!DataInRange(drive, command.count)) return;
     const uint64_t first = drive.Timing().Access(command.lba, CountInside(drive, command.count)) +
                            drive.Timing().Sector(command.lba);
     drive.BeginDataOut(first, command.count, drive.Timing().Sector(command.lba), TakeSector);
@@ -216,7 +193,7 @@ bool FillLong(AtaDrive& drive, uint32_t) {
 }
 
 void ReadLong(AtaDrive& drive) {
-    if (!DataInRange(drive, 1) || MediaFaultTook(drive, 1)) return;
+    if (!DataInRange(drive, 1)) return;
     drive.BeginDataIn(drive.Timing().MediaCommand(drive.Command().lba, 1), 1, 0, FillLong,
                       kSectorWords + kEccBytes);
 }
@@ -240,7 +217,7 @@ bool TakeLong(AtaDrive& drive, uint32_t) {
 }
 
 void WriteLong(AtaDrive& drive) {
-    if (!DataInRange(drive, 1) || MediaFaultTook(drive, 1)) return;
+    if (!DataInRange(drive, 1)) return;
     drive.BeginDataOut(drive.Timing().MediaCommand(drive.Command().lba, 1), 1, 0, TakeLong,
                        kSectorWords + kEccBytes);
 }
@@ -249,15 +226,6 @@ void WriteLong(AtaDrive& drive) {
 
 void Seek(AtaDrive& drive) {
     const CommandRegisters& command = drive.Command();
-    drive.SetMediaRange(command.lba, 1);
-    if (drive.FaultApplies(Fault::SeekAborted)) {
-        drive.Fail(drive.Timing().Overhead(), kErrorAbrt, kSenseAbortedCommand);
-        return;
-    }
-    if (drive.FaultApplies(Fault::SeekIdnf)) {
-        drive.Fail(drive.Timing().Seek(command.lba), kErrorIdnf, kSensePositioningError);
-        return;
-    }
     if (!InRange(drive, 1)) return;
     drive.Complete(drive.Timing().Seek(std::min(command.lba, drive.Capacity() - 1)));
 }
@@ -272,12 +240,8 @@ void ExecuteDiagnostic(AtaDrive& drive) {
 
 // --- READ BUFFER / WRITE BUFFER: the drive's 512-byte sector buffer.
 
-constexpr size_t kCorruptedBufferByte = 255;
-constexpr uint8_t kCorruptedBufferBit = 0x10;
-
 bool FillFromBuffer(AtaDrive& drive, uint32_t) {
     std::array<uint8_t, kSectorBytes> data = drive.Buffer();
-    if (drive.HasFault(Fault::BufferCorrupt)) data[kCorruptedBufferByte] ^= kCorruptedBufferBit;
     drive.PutBlockBytes(data.data(), kSectorBytes);
     return true;
 }
@@ -373,17 +337,17 @@ void FlushCache(AtaDrive& drive) { drive.Complete(drive.Timing().Overhead()); }
 
 void RegisterStandardCommands(CommandTable& table) {
     const CommandEntry entries[] = {
-        {kCmdReadSectors, ReadSectors, 0},
-        {kCmdReadSectorsNoRetry, ReadSectors, 0},
-        {kCmdReadLong, ReadLong, 0},
-        {kCmdReadLongNoRetry, ReadLong, 0},
-        {kCmdWriteSectors, WriteSectors, 0},
-        {kCmdWriteSectorsNoRetry, WriteSectors, 0},
-        {kCmdWriteLong, WriteLong, 0},
-        {kCmdWriteLongNoRetry, WriteLong, 0},
-        {kCmdReadVerify, ReadVerify, 0},
-        {kCmdReadVerifyNoRetry, ReadVerify, 0},
-        {kCmdSeek, Seek, 0},
+        {kCmdReadSectors, ReadSectors, kCmdMedia},
+        {kCmdReadSectorsNoRetry, ReadSectors, kCmdMedia},
+        {kCmdReadLong, ReadLong, kCmdMedia | kCmdOneSector},
+        {kCmdReadLongNoRetry, ReadLong, kCmdMedia | kCmdOneSector},
+        {kCmdWriteSectors, WriteSectors, kCmdMedia},
+        {kCmdWriteSectorsNoRetry, WriteSectors, kCmdMedia},
+        {kCmdWriteLong, WriteLong, kCmdMedia | kCmdOneSector},
+        {kCmdWriteLongNoRetry, WriteLong, kCmdMedia | kCmdOneSector},
+        {kCmdReadVerify, ReadVerify, kCmdMedia},
+        {kCmdReadVerifyNoRetry, ReadVerify, kCmdMedia},
+        {kCmdSeek, Seek, kCmdMedia | kCmdOneSector},
         {kCmdSmart, Smart, 0},
         {kCmdExecuteDiagnostic, ExecuteDiagnostic, 0},
         {kCmdReadBuffer, ReadBuffer, kCmdBuffer},

@@ -1,62 +1,101 @@
-// Named failure injections of a simulated drive (DriveConfig.faults).
+// Failure injections of a simulated drive as rules.
 //
-// A fault that lists an LBA in DriveConfig.faultLbas applies only to media
-// commands whose sector range holds that LBA; without one it applies to
-// every command it concerns.
+// A rule says which commands it takes (opcodes, each optionally with one
+// features value; none: every command), which LBA range (a media command
+// whose sectors overlap it; none: any command), which occurrence (the Nth
+// command that matches, counted from 1; 0: every one) and what happens:
 //
-//   busy-forever        BSY never clears, from power-on and after every reset
-//   never-ready         BSY clear but DRDY and DSC never set; commands aborted
-//   device-fault        DF set with DRDY; commands aborted
-//   identify-aborted    IDENTIFY DEVICE is aborted
-//   buffer-corrupt      READ BUFFER returns the buffer with one byte changed
-//   seek-aborted        SEEK ends with ERR, error register ABRT
-//   seek-idnf           SEEK ends with ERR, error register IDNF
-//   drq-kept            a data-in phase keeps DRQ set after its last block
-//   drq-dropped         a multi-block data-in phase ends, without error,
-//                       after its first block
-//   err-mid-phase       a multi-block data-in phase ends with ERR after its
-//                       first block (UNC at the next sector for media reads)
-//   guard-refused       the vendor guard command is aborted
-//   sense-aborted       the vendor sense-data read is aborted
-//   error-list-aborted  the vendor error-list pages are aborted
-//   log-write-refused   the vendor log writes are aborted
-//   log-readback-corrupt the vendor log read-back has its last byte changed
-//   hardware-error      media commands fail (IDNF) with a hardware sense
-//                       (key 4, 15h/01h: mechanical positioning error)
-//   command-timeout     media commands hold BSY for 100 s before ending with
-//                       ERR (longer than any host time limit)
+//   status        the drive's own status instead of ready, from power-on and
+//                 after every reset: BSY (80h) never clears; without DRDY
+//                 or with DF every command is aborted
+//   abort         at command start: the command ends with ERR after a busy
+//                 time (the overhead, a seek, a positioning, or a fixed
+//                 time), with the given error bits and sense (no sense: the
+//                 sense of the last error stays)
+//   end-phase     at the boundary after data block k: a data-in phase ends
+//                 without error (DRQ dropped)
+//   fail-block    at the boundary after block k: the phase ends with ERR
+//                 (UNC and the LBA of the block on a media read, ABRT
+//                 otherwise, unless error bits are given)
+//   keep-drq      after the last block of a data-in phase DRQ stays set
+//   change-byte   byte k of the data-in transfer (negative: from its end)
+//                 changes by an exclusive or with the mask
+//
+// The drive looks at its rules in exactly two places: when a command starts
+// (matching, counting occurrences, abort) and at the boundaries of its data
+// blocks.  When several abort rules take one command, the first gives the
+// error and sense, and the longest fixed busy time wins over computed ones.
+//
+// The named faults of machine files are rules from a table:
+//   busy-forever        status 80h
+//   never-ready         status 00h
+//   device-fault        status 70h (DRDY, DF, DSC)
+//   identify-aborted    abort IDENTIFY DEVICE (ABRT, invalid command)
+//   buffer-corrupt      READ BUFFER: byte 255 changes by 10h
+//   seek-aborted        abort SEEK (ABRT)
+//   seek-idnf           abort SEEK after the seek (IDNF, positioning error)
+//   drq-kept            keep DRQ after the last block
+//   drq-dropped         end a data-in phase after its first block
+//   err-mid-phase       fail the block after the first
+//   guard-refused       abort the vendor guard command, sense kept
+//   sense-aborted       abort the vendor sense-data read, sense kept
+//   error-list-aborted  abort the vendor error-list pages, sense kept
+//   log-write-refused   abort the vendor log writes, sense kept
+//   log-readback-corrupt the last byte of the vendor log read-back changes
+//   hardware-error      abort media commands after positioning (IDNF,
+//                       sense key 4, 15h/01h: mechanical positioning error)
+//   command-timeout     abort media commands after 100 s (longer than any
+//                       host time limit)
+// A named fault bound to an LBA (faultLbas) takes that one sector as range.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace sim {
 
-enum class Fault : uint8_t {
-    BusyForever,
-    NeverReady,
-    DeviceFault,
-    IdentifyAborted,
-    BufferCorrupt,
-    SeekAborted,
-    SeekIdnf,
-    DrqKept,
-    DrqDropped,
-    ErrMidPhase,
-    GuardRefused,
-    SenseAborted,
-    ErrorListAborted,
-    LogWriteRefused,
-    LogReadbackCorrupt,
-    HardwareError,
-    CommandTimeout,
-    Count
+// One opcode, and the features value it needs (none: any).
+struct CommandMatch {
+    uint8_t opcode = 0;
+    std::optional<uint8_t> features;
+
+    bool operator==(const CommandMatch&) const = default;
 };
 
-// The name of a fault as machine files write it.
-const char* FaultName(Fault fault);
-// False when `name` names no fault.
-bool FaultFromName(const std::string& name, Fault* fault);
+enum class FaultEffect : uint8_t { Status, Abort, EndPhase, FailBlock, KeepDrq, ChangeByte };
+
+// The busy time of an aborted command.
+enum class AbortTime : uint8_t { Overhead, Seek, Positioning, Fixed };
+
+struct FaultRule {
+    std::vector<CommandMatch> commands;  // empty: every command
+    bool hasRange = false;
+    uint32_t firstLba = 0;
+    uint32_t lastLba = 0;
+    uint32_t nth = 0;  // 0: every matching command
+    FaultEffect effect = FaultEffect::Abort;
+    uint8_t status = 0;                    // status
+    std::optional<uint8_t> error;          // abort, fail-block
+    std::optional<std::array<uint8_t, 3>> sense;  // abort, fail-block: key, ASC, ASCQ
+    AbortTime time = AbortTime::Overhead;  // abort
+    uint64_t busyNs = 0;                   // abort with a fixed time
+    uint32_t block = 0;                    // end-phase, fail-block: after this many blocks
+    int32_t byte = 0;                      // change-byte
+    uint8_t mask = 0;                      // change-byte
+
+    bool operator==(const FaultRule&) const = default;
+};
+
+// The rule of a named fault; false when `name` names none.
+bool NamedFault(const std::string& name, FaultRule* rule);
+// The rules of `names` in the table's order, each bound to its sector in
+// `lbas`; names the table lacks go to `unknown`.
+std::vector<FaultRule> NamedRules(const std::vector<std::string>& names,
+                                  const std::map<std::string, uint32_t>& lbas, std::vector<std::string>* unknown);
 // "busy-forever, never-ready, ..." for error messages.
 std::string FaultNameList();
 

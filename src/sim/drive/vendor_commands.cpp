@@ -34,7 +34,6 @@ constexpr uint8_t kSenseLengthByte = 7;
 constexpr uint8_t kSenseAdditionalLength = 0x0A;
 constexpr uint8_t kLocationBias = 3;  // the sense reports the LBA mid byte minus 3
 constexpr uint64_t kLogWriteNs = 5 * kNsPerMs;
-constexpr uint8_t kCorruptionMask = 0x01;
 
 const FamilyPersonality& Personality(AtaDrive& drive) { return drive.Vendor().personality; }
 
@@ -52,7 +51,7 @@ void Guard(AtaDrive& drive) {
     VendorState& vendor = drive.Vendor();
     const CommandRegisters& c = drive.Command();
     const std::array<uint8_t, 5> sent = {c.features, c.sectorCount, c.lbaLow, c.lbaMid, c.lbaHigh};
-    vendor.unlocked = HasFirmware(drive) && !drive.HasFault(Fault::GuardRefused) && sent == vendor.guard;
+    vendor.unlocked = HasFirmware(drive) && sent == vendor.guard;
     if (!vendor.unlocked) {
         drive.Refuse();
         return;
@@ -85,7 +84,7 @@ bool FillSense(AtaDrive& drive, uint32_t) {
 }
 
 void ReadSense(AtaDrive& drive) {
-    if (!HasFirmware(drive) || drive.HasFault(Fault::SenseAborted)) {
+    if (!HasFirmware(drive)) {
         drive.Refuse();
         return;
     }
@@ -121,7 +120,6 @@ bool FillErrorList(AtaDrive& drive, uint32_t block) {
 
 bool FillLogArea(AtaDrive& drive, uint32_t block) {
     std::array<uint8_t, VendorLogArea::kExtendedBytes> area = drive.Vendor().log.Extended();
-    if (drive.HasFault(Fault::LogReadbackCorrupt)) area.back() ^= kCorruptionMask;
     return FillFromPage(drive, area.data(), block);
 }
 
@@ -130,10 +128,6 @@ void ReadPages(AtaDrive& drive) {
     const uint8_t page = drive.Command().features;
     const uint64_t overhead = drive.Timing().Overhead();
     if (page == p.errorListPage || page == kPageList32) {
-        if (drive.HasFault(Fault::ErrorListAborted)) {
-            drive.Refuse();
-            return;
-        }
         drive.BeginDataIn(overhead, kListSectors, 0, FillErrorList);
         return;
     }
@@ -158,8 +152,7 @@ bool TakeLogArea(AtaDrive& drive, uint32_t block) {
 
 void WriteLogArea(AtaDrive& drive) {
     const bool accepted = Personality(drive).logForm == LogForm::Extended &&
-                          drive.Command().features == kPageLogArea &&
-                          !drive.HasFault(Fault::LogWriteRefused);
+                          drive.Command().features == kPageLogArea;
     if (!accepted) {
         drive.Refuse();
         return;
@@ -196,17 +189,12 @@ bool TakeCompact(AtaDrive& drive, uint32_t) {
 }
 
 void WriteCompact(AtaDrive& drive) {
-    if (drive.HasFault(Fault::LogWriteRefused)) {
-        drive.Refuse();
-        return;
-    }
     if (!AtCompactLocation(drive)) return;
     drive.BeginDataOut(drive.Timing().Overhead() + kLogWriteNs, 1, 0, TakeCompact);
 }
 
 bool FillCompact(AtaDrive& drive, uint32_t) {
     std::array<uint8_t, VendorLogArea::kCompactBytes> sector = drive.Vendor().log.Compact();
-    if (drive.HasFault(Fault::LogReadbackCorrupt)) sector.back() ^= kCorruptionMask;
     drive.PutBlockBytes(sector.data(), kSectorBytes);
     return true;
 }

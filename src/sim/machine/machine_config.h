@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sim/drive/drive_behaviour.h"
+#include "sim/drive/drive_faults.h"
 
 namespace sim {
 
@@ -70,6 +71,7 @@ struct DriveConfig {
     std::string image;    // sparse raw file of the user sectors; empty: in memory
     std::vector<std::string> faults;  // named failure injections
     std::map<std::string, uint32_t> faultLbas;  // fault name -> LBA where it applies
+    std::vector<FaultRule> faultRules;  // rules stated directly, after the named ones
     // Media rate of the outermost and innermost zone in MB/s (10^6 bytes);
     // equal values make a constant-speed drive.
     double outerRateMBps = 120.0;

@@ -5,7 +5,8 @@
 // required), sectors (1 to 268435455, required), model, serial, firmware,
 // variantByte, badSectors, smart {supported, thresholdExceeded, attributes
 // [[id, flags, current, worst], ...], thresholds [[id, threshold], ...]},
-// image, faults (names of drive_faults.h), faultLbas {fault name: LBA},
+// image, faults (names and rules of drive_faults.h: {do, commands, lbas, nth,
+// ...}), faultLbas {fault name: LBA},
 // mediaRate [outer MB/s, inner MB/s], family, guard [five bytes],
 // errorLists {list31: [[senseKey, asc, ascq], ...], list32: [...]}, logArea.
 // A drive entry {position, device} names a real drive instead (the machine
