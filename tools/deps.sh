@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of the asked sets, if missing.
 #   tools/deps.sh host     build and run talq
-#   tools/deps.sh test     the test programs, benchmarks, terminal and QEMU tests
+#   tools/deps.sh test     the test programs, benchmarks, terminal and QEMU tests, the
+#                          sanitizer build and the fuzz harnesses (clang)
 #   tools/deps.sh pc       the bootable PC build (32-bit kernel, boot floppy and CD)
 #   tools/deps.sh all      all of them (the default)
 set -euo pipefail
 
 host=(g++ cmake ninja-build libncurses-dev nlohmann-json3-dev)
-test=(libgtest-dev libbenchmark-dev python3 tmux qemu-system-x86 seabios ipxe-qemu busybox-static xorriso)
+test=(libgtest-dev libbenchmark-dev python3 tmux qemu-system-x86 seabios ipxe-qemu busybox-static xorriso
+  clang libclang-rt-dev)
 pc=(g++-multilib grub-pc-bin grub-common xorriso syslinux syslinux-common mtools dosfstools)
 
 packages=()

@@ -155,7 +155,7 @@ TEST_F(RecordTest, SetOutcomeSetsCodeResultAndSuffix) {
         app->blocksRestorable = c.blocksRestorable;
         records[2].codeModelChar = records[2].codeSerialDigit = 0;
         app->SetOutcome(2, c.passed, c.group, c.detail);
-        EXPECT_EQ(records[2].errorCode, c.code);
+        EXPECT_EQ(uint16_t{records[2].errorCode}, c.code);
         EXPECT_EQ(records[2].result, c.result);
         EXPECT_EQ(records[2].codeModelChar, '3');
         EXPECT_EQ(records[2].codeSerialDigit, '3');

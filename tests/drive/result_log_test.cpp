@@ -145,7 +145,7 @@ TEST_F(ResultLog, ExtendedRecordOfA2517DriveWithTwoLoggedBlocks) {
     EXPECT_EQ(records[0].totalElapsed[0], 2);
     EXPECT_EQ(records[0].totalElapsed[1], 0);
     EXPECT_EQ(records[0].totalElapsed[2], 5);
-    EXPECT_EQ(records[0].driveMap, 0xA010);
+    EXPECT_EQ(uint16_t{records[0].driveMap}, 0xA010);
 }
 
 TEST_F(ResultLog, ExtendedReadBackDifferingInTheSecondSectorFails) {
@@ -320,8 +320,8 @@ TEST_F(ResultLog, DriveMapHasOneNibblePerPosition) {
         }
         records[2].driveMap = 0;
         app->ComputeDriveMap(2);
-        EXPECT_EQ(records[2].driveMap, c.map);
-        EXPECT_EQ(records[0].driveMap, 0);  // only the logged position's record
+        EXPECT_EQ(uint16_t{records[2].driveMap}, c.map);
+        EXPECT_EQ(uint16_t{records[0].driveMap}, 0);  // only the logged position's record
     }
 }
 

@@ -281,7 +281,7 @@ TEST_F(RestorationFailure, FailureWithoutAClassSetsNoCode) {
         EXPECT_EQ(Dialogs(), (std::vector<int>{dialog}));
         EXPECT_EQ(TextOn(At(dialog).screen, 15, 12, 20), "Error Code  :       ");
         EXPECT_EQ(StoredAt(0), kNothing);
-        EXPECT_EQ(record.errorCode, 0xA000);
+        EXPECT_EQ(uint16_t{record.errorCode}, 0xA000);
         // The row says FAIL with no code, and the loop does not rebuild it
         // from the earlier code; the drive still counts as tested.
         EXPECT_EQ(Row(0), std::string(kRowStart) + "FAIL");
@@ -311,7 +311,7 @@ TEST_F(OutcomeTest, CodelessFailureStillCountsAsTestedInTheNextDriveMap) {
 
     EXPECT_EQ(Dialogs(), (std::vector<int>{9, 7, 8}));
     EXPECT_EQ(StoredAt(1), Stored(0xA000, 0));
-    EXPECT_EQ(app().records[1].driveMap, 0xAA00);
+    EXPECT_EQ(uint16_t{app().records[1].driveMap}, 0xAA00);
     EXPECT_EQ(DriveMapOn(machine().DriveAt(1)), 0xAA00);
 }
 

@@ -181,7 +181,7 @@ TEST_F(SilentRun, FailureWithoutAClassReturnsTheCatchAllDetail) {
         bool codeless = false;
         EXPECT_EQ(app().SettleUnattendedTest(0, phase, false, false, &codeless), 0x99);
         EXPECT_TRUE(codeless);
-        EXPECT_EQ(app().records[0].errorCode, 0);
+        EXPECT_EQ(uint16_t{app().records[0].errorCode}, 0);
         EXPECT_EQ(StoredAt(0), kNothing);
     }
     app().FreeBuffers();

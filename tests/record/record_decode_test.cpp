@@ -121,7 +121,7 @@ TEST(RecordDecode, JsonNamesTheFieldsForScripts) {
     EXPECT_EQ(json["totalSeconds"], 100);
     EXPECT_EQ(json["written"], "2026-12-16 09:01:45");
     EXPECT_EQ(json["driveMap"], "1AA0");
-    EXPECT_EQ(json["drives"], nlohmann::json({"not tested", "tested", "tested", "none"}));
+    EXPECT_EQ(json["drives"], nlohmann::ordered_json({"not tested", "tested", "tested", "none"}));
     EXPECT_EQ(json["badBlocks"][0]["lba"], 0x1234567);
     EXPECT_EQ(json["badBlocks"][0]["restored"], true);
     EXPECT_EQ(json["badBlocks"][1]["registers"]["status"], 0x51);

@@ -1,0 +1,54 @@
+// IDENTIFY DEVICE data as the drives answer it: the identification pass over
+// the four positions (reset, IDENTIFY, parse, model table and variant byte,
+// classification), the rows of the configuration list and the test screen's
+// drive panel built from what was parsed.
+//
+// Input: one byte whose bit p says whether position p answers, then the
+// 512-byte IDENTIFY sector of each answering position in turn.
+#include <cstring>
+
+#include "drive_harness.h"
+#include "fuzz_check.h"
+#include "support/ata_wire.h"
+
+namespace {
+
+constexpr platform::KeyStroke kEsc = {0x1B, 0x01};
+
+bool NulTerminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::FuzzBytes in(data, size);
+    const uint8_t answering = in.Byte();
+    std::vector<uint8_t> sectors[kDrivePositions];
+    for (int p = 0; p < kDrivePositions; ++p) {
+        if (answering & (1u << p)) sectors[p] = in.Sectors(1);
+    }
+
+    fuzz::DriveHarness harness;
+    CTalq& app = *harness.app;
+    harness.machine.onCommand = [&sectors](const test::IssuedCommand& c) {
+        if (c.command != wire::kOpIdentify) return test::Reply::Ok();
+        const int position = c.channel * 2 + ((c.device & 0x10) ? 1 : 0);
+        if (sectors[position].empty()) return fuzz::Aborted();
+        return test::Reply::Data(sectors[position]);
+    };
+
+    const CTalq::DriveCounts counts = app.DiscoverDrives();
+    FUZZ_CHECK(counts.ownBrand + counts.other <= kDrivePositions);
+    for (int p = 0; p < kDrivePositions; ++p) {
+        const DriveRecord& record = harness.records[p];
+        FUZZ_CHECK(record.driveClass <= kClassUnsupported);
+        FUZZ_CHECK(NulTerminated(record.model, sizeof record.model));
+        FUZZ_CHECK(NulTerminated(record.serial, sizeof record.serial));
+        FUZZ_CHECK(NulTerminated(record.firmware, sizeof record.firmware));
+        FUZZ_CHECK(NulTerminated(app.driveRows[p], sizeof app.driveRows[p]));
+        if (record.driveClass == kClassNoDrive) continue;
+        app.DrawDrivePanel(p);
+    }
+    harness.machine.keys.push_back(kEsc);
+    app.RunDriveList();
+    return 0;
+}
