@@ -208,6 +208,16 @@ TEST_F(DriveFaultTest, AnAbortRuleTakesOnlyItsNthMatchingCommandInItsRange) {
     }
 }
 
+TEST_F(DriveFaultTest, ARuleFromTheNthTakesThatCommandAndEveryLaterOne) {
+    sim::FaultRule rule = AbortRule({{kCmdFlushCache, {}}});
+    rule.nth = 3;
+    rule.onward = true;
+    BootWithRules({rule});
+    std::vector<uint8_t> statuses;
+    for (int i = 0; i < 5; ++i) statuses.push_back(RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache}).status);
+    EXPECT_EQ(statuses, (std::vector<uint8_t>{kReady, kReady, kReadyErr, kReadyErr, kReadyErr}));
+}
+
 TEST_F(DriveFaultTest, AnAbortRuleWithoutSenseKeepsTheLastSense) {
     sim::FaultRule rule = AbortRule({{kCmdFlushCache, {}}});
     BootWithRules({rule});

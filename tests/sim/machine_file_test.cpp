@@ -29,7 +29,8 @@ TEST(MachineFileTest, ReadsEveryField) {
         "image": "d3.img", "faults": ["seek-idnf", "drq-kept",
                    {"do": "abort", "commands": [100, {"opcode": 194, "features": 160}], "lbas": [10, 20],
                     "nth": 2, "error": 4, "sense": [11, 0, 0], "busyMs": 5},
-                   {"do": "change-byte", "byte": -1, "mask": 1}],
+                   {"do": "change-byte", "byte": -1, "mask": 1},
+                   {"do": "abort", "from": 3}],
         "faultLbas": {"seek-idnf": 99},
         "mediaRate": [80, 40], "family": 3155, "guard": [1, 2, 3, 4, 5],
         "errorLists": {"list31": [[4, 3, 128]], "list32": []}, "logArea": "d3.log"
@@ -58,7 +59,7 @@ TEST(MachineFileTest, ReadsEveryField) {
     EXPECT_EQ(d.image, "d3.img");
     EXPECT_EQ(d.faults, (std::vector<std::string>{"seek-idnf", "drq-kept"}));
     EXPECT_EQ(d.faultLbas.at("seek-idnf"), 99u);
-    ASSERT_EQ(d.faultRules.size(), 2u);
+    ASSERT_EQ(d.faultRules.size(), 3u);
     sim::FaultRule abort;
     abort.commands = {{100, {}}, {194, 160}};
     abort.hasRange = true;
@@ -75,6 +76,8 @@ TEST(MachineFileTest, ReadsEveryField) {
     change.byte = -1;
     change.mask = 1;
     EXPECT_TRUE(d.faultRules[1] == change);
+    EXPECT_EQ(d.faultRules[2].nth, 3u);
+    EXPECT_TRUE(d.faultRules[2].onward);
     EXPECT_EQ(d.outerRateMBps, 80.0);
     EXPECT_EQ(d.innerRateMBps, 40.0);
     EXPECT_EQ(d.family, 3155);
@@ -188,6 +191,8 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
          "m.json: drives[0].faults[0].commands[0]: must be a number from 0 to 255"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "lbas": [5, 10]}]}]})",
          "m.json: drives[0].faults[0].lbas[1]: must be a number from 0 to 9"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "nth": 1, "from": 2}]}]})",
+         "m.json: drives[0].faults[0].from: cannot stand with nth"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "lbas": [5, 2]}]}]})",
          "m.json: drives[0].faults[0].lbas: must be [first, last] with first <= last"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "sense": [3, 17]}]}]})",

@@ -3,7 +3,8 @@
 // A rule says which commands it takes (opcodes, each optionally with one
 // features value; none: every command), which LBA range (a media command
 // whose sectors overlap it; none: any command), which occurrence (the Nth
-// command that matches, counted from 1; 0: every one) and what happens:
+// command that matches, counted from 1, or the Nth and every later one; 0:
+// every one) and what happens:
 //
 //   status        the drive's own status instead of ready, from power-on and
 //                 after every reset: BSY (80h) never clears; without DRDY
@@ -76,7 +77,8 @@ struct FaultRule {
     bool hasRange = false;
     uint32_t firstLba = 0;
     uint32_t lastLba = 0;
-    uint32_t nth = 0;  // 0: every matching command
+    uint32_t nth = 0;     // 0: every matching command
+    bool onward = false;  // the Nth matching command and every later one
     FaultEffect effect = FaultEffect::Abort;
     uint8_t status = 0;                    // status
     std::optional<uint8_t> error;          // abort, fail-block

@@ -44,7 +44,8 @@ bool AtaDrive::RulesTookCommand() {
         const FaultRule& rule = rules_[i];
         if (rule.effect == FaultEffect::Status || !RuleMatches(rule)) continue;
         ++ruleMatches_[i];
-        if (rule.nth != 0 && ruleMatches_[i] != rule.nth) continue;
+        const bool due = rule.onward ? ruleMatches_[i] >= rule.nth : ruleMatches_[i] == rule.nth;
+        if (rule.nth != 0 && !due) continue;
         if (rule.effect != FaultEffect::Abort) {
             activeRules_ |= uint64_t{1} << i;
             continue;

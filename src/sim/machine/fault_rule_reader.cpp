@@ -109,7 +109,7 @@ void ReadEffectValues(Reader& r, const json& value, const std::string& where, Fa
 
 // A rule stated directly (drive_faults.h).
 void ReadRule(Reader& r, const json& value, const std::string& where, uint32_t sectors, FaultRule* rule) {
-    if (!r.OnlyKnown(value, where, {"do", "commands", "lbas", "nth", "status", "error", "sense", "busy", "busyMs",
+    if (!r.OnlyKnown(value, where, {"do", "commands", "lbas", "nth", "from", "status", "error", "sense", "busy", "busyMs",
                                     "block", "byte", "mask"})) {
         return;
     }
@@ -123,8 +123,13 @@ void ReadRule(Reader& r, const json& value, const std::string& where, uint32_t s
         rule->lastLba = static_cast<uint32_t>(range[1]);
     }
     int64_t nth = 0;
+    if (!r.Failed() && value.contains("nth") && value.contains("from")) r.Fail(where + ".from", "cannot stand with nth");
     if (!r.Failed() && value.contains("nth") && r.Integer(value["nth"], where + ".nth", 0, 0xFFFFFFFF, &nth)) {
         rule->nth = static_cast<uint32_t>(nth);
+    }
+    if (!r.Failed() && value.contains("from") && r.Integer(value["from"], where + ".from", 1, 0xFFFFFFFF, &nth)) {
+        rule->nth = static_cast<uint32_t>(nth);
+        rule->onward = true;
     }
     if (!r.Failed()) ReadRuleEffect(r, value, where, rule);
 }
