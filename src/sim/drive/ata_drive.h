@@ -7,7 +7,10 @@
 // (drive_commands.cpp registers the standard ATA commands, vendor_commands.cpp
 // the vendor ones).  A handler reads the command's registers and calls
 // exactly one of Complete, Fail, BeginDataIn or BeginDataOut.  Time passes
-// lazily: the drive looks at the clock whenever it is accessed.
+// lazily: the drive looks at the clock whenever it is accessed.  Injected
+// faults are rules (drive_faults.h) the drive looks at in two places only:
+// before a command's handler runs, and at the boundaries of its data blocks
+// (fault_rules.cpp); a drive without rules pays one test per command.
 #pragma once
 
 #include <array>
