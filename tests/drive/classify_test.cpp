@@ -1,7 +1,9 @@
 // Classification of a failed media command on simulated drives whose sense
 // data lie where their family puts them: the sense offsets of each family,
 // the order of the checks, and the capture of bad blocks.
+#include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "support/bench.h"
@@ -21,7 +23,29 @@ enum class Failure {
     Hardware,     // IDNF with a positioning sense, key 04h
     TimedOut,     // BSY held past the host's limit
     OutOfRange,   // the range ends past the last sector: sense 05h 21h
+    // Held busy past the host's limit, then ended with this sense:
+    TimedOutHardware,    // 04h 15h 01h
+    TimedOutUnreadable,  // 03h 11h 00h
+    NotReady,            // aborted with 03h 04h 00h: the medium's code for not ready
 };
+
+// A rule that aborts the READ VERIFY over the bad sector with `sense`, after
+// `busyNs` (0: the command overhead).
+sim::FaultRule AbortReadVerify(std::array<uint8_t, 3> sense, uint64_t busyNs) {
+    sim::FaultRule rule;
+    rule.commands = {{wire::kOpReadVerify, std::nullopt}};
+    rule.hasRange = true;
+    rule.firstLba = rule.lastLba = kBadSector;
+    rule.effect = sim::FaultEffect::Abort;
+    rule.error = wire::kErrorAbrt;
+    rule.sense = sense;
+    if (busyNs != 0) {
+        rule.time = sim::AbortTime::Fixed;
+        rule.busyNs = busyNs;
+    }
+    return rule;
+}
+constexpr uint64_t kPastTheHostsLimitNs = 100'000'000'000;
 
 class Classify : public DriveFixture {
 protected:
@@ -33,6 +57,13 @@ protected:
         if (failure == Failure::Hardware) drive.faults = {"hardware-error"};
         if (failure == Failure::TimedOut) drive.faults = {"command-timeout"};
         for (const std::string& fault : drive.faults) drive.faultLbas[fault] = kBadSector;
+        if (failure == Failure::TimedOutHardware) {
+            drive.faultRules = {AbortReadVerify({0x04, 0x15, 0x01}, kPastTheHostsLimitNs)};
+        }
+        if (failure == Failure::TimedOutUnreadable) {
+            drive.faultRules = {AbortReadVerify({0x03, 0x11, 0x00}, kPastTheHostsLimitNs)};
+        }
+        if (failure == Failure::NotReady) drive.faultRules = {AbortReadVerify({0x03, 0x04, 0x00}, 0)};
         if (failure == Failure::OutOfRange) {
             drive.sectors = kScanStart + 4;
             drive.badSectors.clear();
@@ -96,6 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
         ClassifyCase{"Family2517Hardware", 2517, 2517, F::Hardware, 0, false, 3, false},
         ClassifyCase{"Family3150Hardware", 3150, 3150, F::Hardware, 0, false, 3, false},
         ClassifyCase{"TimeoutWithPlainSense", 3150, 3150, F::TimedOut, 0, false, 2, false},
+        // Hardware is checked before the time-out.
+        ClassifyCase{"Family2517HardwareAfterTimeout", 2517, 2517, F::TimedOutHardware, 0, false, 3,
+                     false},
+        // A timed-out command is not logged even when the sense says bad block.
+        ClassifyCase{"TimeoutBeforeBadBlock", 3150, 3150, F::TimedOutUnreadable, 0, false, 2, false},
+        ClassifyCase{"Family3150CodeNotReady", 3150, 3150, F::NotReady, 0, false, 3, false},
         ClassifyCase{"OtherSense", 3150, 3150, F::OutOfRange, 0, false, 7, false},
         ClassifyCase{"NinthEntryThenTenth", 3150, 3150, F::Unreadable, 9, false, 4, true},
         ClassifyCase{"LogAlreadyFull", 3150, 3150, F::Unreadable, 10, false, 4, false}),

@@ -3,6 +3,7 @@
 // record's location by family, and the fields the writer computes (total
 // time, drive map).
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "drive/log_record.h"
@@ -26,10 +27,18 @@ protected:
     // and `fault`,
     // the machine's clock at 2026-12-16 09:30:45, and the application as a
     // test of that drive leaves it.
-    void BootDrive(FamilyCode family, int position = 0, char letter17 = 'G', const char* fault = nullptr) {
+    void BootDrive(FamilyCode family, int position = 0, char letter17 = 'G', const char* fault = nullptr,
+                   std::optional<sim::CommandMatch> aborted = std::nullopt) {
         sim::DriveConfig drive = test::DriveOfModel(std::string("ZORVALE KWN4080E") + letter17, position);
         drive.family = family;
         if (fault != nullptr) drive.faults = {fault};
+        if (aborted.has_value()) {
+            sim::FaultRule rule;
+            rule.commands = {*aborted};
+            rule.effect = sim::FaultEffect::Abort;
+            rule.error = wire::kErrorAbrt;
+            drive.faultRules.push_back(rule);
+        }
         std::vector<sim::DriveConfig> drives = {drive};
         if (position % 2 == 1) drives.insert(drives.begin(), test::SupportedDrive(position - 1));
         sim::MachineConfig config = test::MachineWith(drives);
@@ -157,22 +166,27 @@ TEST_F(ResultLog, ExtendedReadBackDifferingInTheSecondSectorFails) {
 }
 
 // Either form ends at its first command that fails: the sense read, the
-// guard, the record write, or (extended) a read-back that differs.
+// guard, the record write, the read-back, or (extended) a read-back that
+// differs.
 TEST_F(ResultLog, EachFormStopsAtTheFirstFailedCommand) {
     using namespace wire;
     const struct {
         FamilyCode family;
         const char* fault;
+        std::optional<sim::CommandMatch> aborted;
         std::vector<uint8_t> sent;
-    } cases[] = {{3171, "guard-refused", {kOpGuard}},
-                 {3171, "log-write-refused", {kOpGuard, kOpWriteLogArea}},
-                 {3171, "log-readback-corrupt", {kOpGuard, kOpWriteLogArea, kOpReadPages}},
-                 {3160, "sense-aborted", {kOpReadSense}},
-                 {3160, "guard-refused", {kOpReadSense, kOpGuard}},
-                 {3160, "log-write-refused", {kOpReadSense, kOpGuard, kOpWriteCompactLog}}};
+    } cases[] = {{3171, "guard-refused", {}, {kOpGuard}},
+                 {3171, "log-write-refused", {}, {kOpGuard, kOpWriteLogArea}},
+                 {3171, nullptr, sim::CommandMatch{kOpReadPages, 0xA0}, {kOpGuard, kOpWriteLogArea, kOpReadPages}},
+                 {3171, "log-readback-corrupt", {}, {kOpGuard, kOpWriteLogArea, kOpReadPages}},
+                 {3160, "sense-aborted", {}, {kOpReadSense}},
+                 {3160, "guard-refused", {}, {kOpReadSense, kOpGuard}},
+                 {3160, "log-write-refused", {}, {kOpReadSense, kOpGuard, kOpWriteCompactLog}},
+                 {3160, nullptr, sim::CommandMatch{kOpReadCompactLog, std::nullopt},
+                  {kOpReadSense, kOpGuard, kOpWriteCompactLog, kOpReadCompactLog}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.family << " " << c.fault);
-        BootDrive(c.family, 0, 'G', c.fault);
+        SCOPED_TRACE(testing::Message() << c.family << " " << (c.fault ? c.fault : "aborted read-back"));
+        BootDrive(c.family, 0, 'G', c.fault, c.aborted);
         FillRecord(0);
         EXPECT_FALSE(app->SaveResultLog(0));
         EXPECT_EQ(machine->Opcodes(), c.sent);

@@ -9,18 +9,18 @@ namespace {
 using DriveFixture = test::Bench;
 using test::SentCommand;
 
-class Smart : public DriveFixture {
-protected:
-    // A drive whose SMART is switched off (as by another program) just
-    // before it receives the subcommand `failing`, so that it aborts it.
-    void SwitchOffBefore(uint8_t failing, int position = 0) {
-        machine->onCommand = [this, failing, position](const SentCommand& c) {
-            if (c.command == wire::kOpSmart && c.features == failing) {
-                DriveAt(position).Settings().smartEnabled = false;
-            }
-        };
-    }
-};
+class Smart : public DriveFixture {};
+
+// `drive` aborting the `nth` SMART command with subcommand `failing`.
+sim::DriveConfig Aborting(sim::DriveConfig drive, uint8_t failing, uint32_t nth = 0) {
+    sim::FaultRule rule;
+    rule.commands = {{wire::kOpSmart, failing}};
+    rule.nth = nth;
+    rule.effect = sim::FaultEffect::Abort;
+    rule.error = wire::kErrorAbrt;
+    drive.faultRules.push_back(rule);
+    return drive;
+}
 
 struct SubcommandCase {
     uint8_t subcommand;
@@ -109,11 +109,7 @@ TEST_F(Smart, ReadSmartTablesReportsTheStepThatFailed) {
     } cases[] = {{0xD8, 10}, {0xD0, 11}, {0xD1, 12}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << +c.failingSubcommand);
-        sim::DriveConfig drive = DriveWithTables();
-        // A drive without SMART refuses even to enable it.
-        drive.smart.supported = c.failingSubcommand != 0xD8;
-        Boot(drive);
-        SwitchOffBefore(c.failingSubcommand);
+        Boot(Aborting(DriveWithTables(), c.failingSubcommand));
         EXPECT_EQ(app->ReadSmartTables(0), c.code);
         EXPECT_EQ(machine->commands.back().features, c.failingSubcommand);
     }
@@ -132,11 +128,10 @@ TEST_F(Smart, OutOfMemoryForAnyTableGives20WithoutACommand) {
 }
 
 TEST_F(Smart, SecondReadReusesTheTablesAndClearsOldValues) {
-    Boot(DriveWithTables());
+    Boot(Aborting(DriveWithTables(), 0xD0, 2));
     ASSERT_EQ(app->ReadSmartTables(0), CSmart::kSmartOk);
     ASSERT_EQ(app->FirstFailingAttribute(), 3);
     const SmartAttribute* first = app->attributeTable;
-    SwitchOffBefore(0xD0);
     EXPECT_EQ(app->ReadSmartTables(0), 11);
     EXPECT_EQ(app->attributeTable, first);
     // The earlier read's failing entry is no longer there to be judged.

@@ -24,7 +24,7 @@ struct AtDialog {
 struct Scenario {
     const char* name;
     std::function<void(sim::DriveConfig&)> setUp;
-    int refuseRecordWritesFrom;  // -1: every record is stored
+    int refuseRecordWritesFrom;  // records stored before the drive refuses one; -1: none refused
     const char* keys;            // from the first dialog on
     std::vector<int> dialogs;
     std::vector<AtDialog> along;
@@ -44,7 +44,7 @@ protected:
         SCOPED_TRACE(s.name);
         sim::DriveConfig drive = SupportedDrive();
         if (s.setUp) s.setUp(drive);
-        Boot({drive}).refuseRecordWritesFrom = s.refuseRecordWritesFrom;
+        Boot({RefusingRecordAfter(drive, s.refuseRecordWritesFrom)});
         Keys(std::string(kAgree) + " Enter " + s.keys);
         ASSERT_EQ(Run(), kStillWaiting);
 
@@ -211,11 +211,12 @@ TEST_F(InteractiveOutcome, AbortedTests) {
 // cannot be written.
 class RestorationFailure : public OutcomeTest {
 protected:
-    void Prepare() {
+    // `stored`: records the drive stores before it refuses one (-1: none refused).
+    void Prepare(int stored = -1) {
         sim::DriveConfig drive = SupportedDrive();
         drive.faults = {"hardware-error"};
         drive.faultLbas["hardware-error"] = kMiddleSectors[0];
-        Boot({drive});
+        Boot({RefusingRecordAfter(drive, stored)});
         ASSERT_TRUE(app().AllocateBuffers(65536, 32768));
         ASSERT_TRUE(app().AllocateDriveRecords());
         app().DiscoverDrives();
@@ -252,8 +253,7 @@ TEST_F(RestorationFailure, AfterTheComprehensiveTestTheFailureIsShownThenSaved) 
 }
 
 TEST_F(RestorationFailure, RecordOfTheFailureRefusedToo) {
-    Prepare();
-    machine().refuseRecordWritesFrom = 1;
+    Prepare(1);
     Keys("Enter x x");
     app().QuickOutcome(0, true);
     EXPECT_EQ(Dialogs(), (std::vector<int>{2, 4, 1}));

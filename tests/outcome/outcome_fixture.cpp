@@ -6,7 +6,6 @@
 
 #include "app/entry.h"
 #include "sim/drive/ata_drive.h"
-#include "sim/drive/ata_registers.h"
 #include "sim/drive/command_trace.h"
 #include "ui/colors.h"
 #include "support/ata_wire.h"
@@ -15,7 +14,6 @@ namespace outcome_test {
 
 namespace {
 
-constexpr uint16_t kCommandPorts[] = {0x1F0 + sim::ata::kRegCommand, 0x170 + sim::ata::kRegCommand};
 
 // Where the two record forms keep their signature, error code and result.
 constexpr size_t kExtendedCode = 83;
@@ -24,13 +22,6 @@ constexpr size_t kCompactCode = 77;
 constexpr size_t kCompactResult = 82;
 constexpr size_t kExtendedMap = 81;
 constexpr size_t kCompactMap = 75;
-
-// The vendor commands that store a result record; an opcode no drive
-// implements is aborted, as a drive that refuses the record would.
-bool IsRecordWrite(uint8_t opcode) {
-    return opcode == wire::kOpWriteCompactLog || opcode == wire::kOpWriteLogArea;
-}
-constexpr uint8_t kOpcodeNoDriveKnows = 0x01;
 
 bool ScreenShows(const uint8_t* text, const std::string& wanted) {
     std::string chars;
@@ -142,24 +133,16 @@ int OutcomeMachine::SoftResets() const {
     return resets;
 }
 
-int OutcomeMachine::RecordWrites() const {
-    ExpectWholeTrace(*this);
-    int writes = 0;
-    for (const sim::TraceEntry& entry : Trace()) {
-        if (entry.kind == sim::TraceEntry::Kind::Command && IsRecordWrite(entry.command)) ++writes;
-    }
-    return writes;
-}
-
-// The simulated drive has no way yet to refuse only the Nth record: the
-// command is changed on its way to one that no drive implements.
-void OutcomeMachine::OutByte(uint16_t port, uint8_t value) {
-    const bool command = port == kCommandPorts[0] || port == kCommandPorts[1];
-    if (command && IsRecordWrite(value) && refuseRecordWritesFrom >= 0 &&
-        RecordWrites() >= refuseRecordWritesFrom) {
-        value = kOpcodeNoDriveKnows;
-    }
-    sim::Machine::OutByte(port, value);
+sim::DriveConfig RefusingRecordAfter(sim::DriveConfig drive, int stored) {
+    if (stored < 0) return drive;
+    sim::FaultRule refusal;
+    refusal.commands = {{wire::kOpWriteCompactLog, std::nullopt}, {wire::kOpWriteLogArea, std::nullopt}};
+    refusal.nth = static_cast<uint32_t>(stored + 1);
+    refusal.onward = true;
+    refusal.effect = sim::FaultEffect::Abort;
+    refusal.error = wire::kErrorAbrt;
+    drive.faultRules.push_back(refusal);
+    return drive;
 }
 
 // ' ' is not used: a blank and light gray on black would read alike.

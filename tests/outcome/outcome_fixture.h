@@ -38,7 +38,6 @@ public:
 
     platform::KeyStroke KeyRead() override;
     bool KeyCheck(platform::KeyStroke* next) override;
-    void OutByte(uint16_t port, uint8_t value) override;
 
     // At each wait for a key (a read from an empty keyboard buffer): the screen, and the record on the drive at
     // position 0 at that moment.
@@ -55,17 +54,16 @@ public:
     std::string keyWhenShown;
     bool typed = false;
 
-    // From this record write on (0 the first), the drive refuses to store
-    // a result record; -1: never.
-    int refuseRecordWritesFrom = -1;
-
     // From the machine's command trace: software resets pulsed on either
-    // channel, and the record writes sent so far.
+    // channel.
     int SoftResets() const;
-    int RecordWrites() const;
 };
 
 using test::SupportedDrive;
+// `drive` storing `stored` result records and refusing every later one, as
+// a drive that cannot write its log area any more does (-1: storing every
+// record).
+sim::DriveConfig RefusingRecordAfter(sim::DriveConfig drive, int stored);
 constexpr uint32_t kSectors = test::kSupportedSectors;
 inline constexpr char kSuffix[] = "L8";  // the supported drive's error-code suffix
 inline constexpr char kRowStart[] = "  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   ";

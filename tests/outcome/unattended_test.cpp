@@ -134,9 +134,11 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
         SCOPED_TRACE(c.name);
         sim::MachineConfig config;
         config.drives = c.drives;
+        if (!config.drives.empty()) {
+            config.drives[0] = RefusingRecordAfter(config.drives[0], c.refuseRecordWritesFrom);
+        }
         if (c.memoryBytes != 0) config.memoryBytes = c.memoryBytes;
         OutcomeMachine& m = Boot(config);
-        m.refuseRecordWritesFrom = c.refuseRecordWritesFrom;
         if (c.abortDuring != nullptr) {
             m.typeWhenShown = c.abortDuring;
             m.keyWhenShown = "F10";
@@ -285,7 +287,7 @@ TEST_F(SummaryRun, RefusedRecordShowsTheFailBoxThenTheSummary) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Boot({SupportedDrive()}).refuseRecordWritesFrom = c.refuseRecordWritesFrom;
+        Boot({RefusingRecordAfter(SupportedDrive(), c.refuseRecordWritesFrom)});
         Keys("x Esc");
         EXPECT_EQ(Run({c.mode}), 0);
         EXPECT_EQ(Dialogs(), std::vector<int>{1});

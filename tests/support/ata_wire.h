@@ -28,6 +28,9 @@ constexpr uint8_t kOpReadSense = 0xFB;         // vendor: sense data of the last
 constexpr uint8_t kOpReadCompactLog = 0xFC;    // vendor
 constexpr uint8_t kOpWriteCompactLog = 0xFD;   // vendor
 
+// Error register bits.
+constexpr uint8_t kErrorAbrt = 0x04;  // the command was aborted
+
 // SMART subcommands (features register) and the key in LBA mid / high.
 constexpr uint8_t kSubSmartReadData = 0xD0;
 constexpr uint8_t kSubSmartReadThresholds = 0xD1;
