@@ -96,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         case wire::kOpWriteCompactLog: return failed(kFailWrite) ? fuzz::Aborted() : test::Reply::Accept(512);
         case wire::kOpReadPages:
         case wire::kOpReadCompactLog: {
-            if (failed(kFailRead)) return fuzz::Aborted();
             const test::IssuedCommand& write = harness.machine.commands[harness.machine.commands.size() - 2];
             written = write.dataOut;
+            if (failed(kFailRead)) return fuzz::Aborted();
             return test::Reply::Data(ReadBackOf(written, mode, offset, change, own));
         }
         default: return fuzz::Aborted();
