@@ -37,9 +37,11 @@ std::vector<uint8_t> ReadBackOf(std::vector<uint8_t> written, uint8_t mode, uint
     return written;
 }
 
+// A text field as the record holds it (all its bytes, a NUL inside included),
+// without the blanks and NULs that pad it.
 std::string Trimmed(const char* text, size_t size) {
-    std::string s(text, strnlen(text, size));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    std::string s(text, size);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
     return s;
 }
 
