@@ -23,14 +23,18 @@ class ResultLog : public DriveFixture {
 protected:
     void SetUp() override {}
 
-    // A drive of `family` at `position` (with a neighbour on its channel)
-    // and `fault`,
-    // the machine's clock at 2026-12-16 09:30:45, and the application as a
+    // Where the next booted drive keeps its compact log sector (LBA high,
+    // mid); empty: its family's place.
+    std::vector<uint8_t> compactLocation;
+
+    // A drive of `family` at `position` (with a neighbour on its channel),
+    // `fault` and `compactLocation`, the machine's clock at 2026-12-16 09:30:45, and the application as a
     // test of that drive leaves it.
     void BootDrive(FamilyCode family, int position = 0, char letter17 = 'G', const char* fault = nullptr,
                    std::optional<sim::CommandMatch> aborted = std::nullopt) {
         sim::DriveConfig drive = test::DriveOfModel(std::string("ZORVALE KWN4080E") + letter17, position);
         drive.family = family;
+        drive.compactLocation = compactLocation;
         if (fault != nullptr) drive.faults = {fault};
         if (aborted.has_value()) {
             sim::FaultRule rule;
@@ -222,6 +226,7 @@ struct LocationCase {
     char letter17;
     int position;
     uint8_t sectorCount, lbaMid, lbaHigh, device;
+    std::vector<uint8_t> stored = {};  // the drive's own place (high, mid); empty: the family's
 };
 
 void PrintTo(const LocationCase& c, std::ostream* os) { *os << c.name; }
@@ -230,6 +235,7 @@ class CompactLocation : public ResultLog, public ::testing::WithParamInterface<L
 
 TEST_P(CompactLocation, RegistersOfTheWriteAndTheReadBack) {
     const LocationCase& c = GetParam();
+    compactLocation = c.stored;
     BootDrive(c.family, c.position, c.letter17);
     FillRecord(c.position);
     ASSERT_TRUE(app->SaveResultLog(c.position));
@@ -256,6 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LocationCase{"F3150", 3150, 'G', 0, 0x00, 0x13, 0x02, 0xA0},
         LocationCase{"F3105", 3105, 'G', 3, 0x01, 0x13, 0x02, 0xF0},
+        // The sense reports FEh: + 3 wraps to 01h and carries nothing into LBA high.
+        LocationCase{"F3105Wrap", 3105, 'G', 3, 0x01, 0x01, 0x01, 0xF0, {0x01, 0x01}},
         LocationCase{"F3095", 3095, 'G', 1, 0x01, 0x13, 0x02, 0x50},
         LocationCase{"F2506", 2506, 'G', 0, 0x01, 0x13, 0x02, 0x40},
         LocationCase{"F3135W", 3135, 'W', 0, 0x00, 0xD8, 0x00, 0xA0},
@@ -263,6 +271,8 @@ INSTANTIATE_TEST_SUITE_P(
         LocationCase{"F3125W", 3125, 'W', 0, 0x00, 0xB2, 0x00, 0xA0},
         LocationCase{"F3125G", 3125, 'G', 0, 0x00, 0x13, 0x02, 0xE0},
         LocationCase{"F3160", 3160, 'G', 1, 0x00, 0x13, 0x02, 0xB0},
+        // The sense reports FFh: + 3 wraps to 02h.
+        LocationCase{"F3160Wrap", 3160, 'G', 1, 0x00, 0x02, 0x03, 0xB0, {0x03, 0x02}},
         LocationCase{"F2514", 2514, 'G', 0, 0x00, 0x13, 0x02, 0xA0},
         LocationCase{"F2509", 2509, 'G', 0, 0x01, 0x13, 0x02, 0xE0},
         LocationCase{"F3115", 3115, 'W', 0, 0x00, 0x13, 0x02, 0xE0}),

@@ -32,7 +32,7 @@ TEST(MachineFileTest, ReadsEveryField) {
                    {"do": "change-byte", "byte": -1, "mask": 1},
                    {"do": "abort", "from": 3}],
         "faultLbas": {"seek-idnf": 99},
-        "mediaRate": [80, 40], "family": 3155, "guard": [1, 2, 3, 4, 5],
+        "mediaRate": [80, 40], "family": 3155, "guard": [1, 2, 3, 4, 5], "compactLocation": [1, 254],
         "errorLists": {"list31": [[4, 3, 128]], "list32": []}, "logArea": "d3.log"
       }]})";
     sim::MachineConfig config;
@@ -82,6 +82,7 @@ TEST(MachineFileTest, ReadsEveryField) {
     EXPECT_EQ(d.innerRateMBps, 40.0);
     EXPECT_EQ(d.family, 3155);
     EXPECT_EQ(d.guard, (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(d.compactLocation, (std::vector<uint8_t>{1, 254}));
     EXPECT_EQ(d.errorLists.list31, (std::vector<sim::Sense>{{4, 3, 128}}));
     EXPECT_TRUE(d.errorLists.list32.empty());
     EXPECT_EQ(d.logArea, "d3.log");
@@ -207,6 +208,8 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
          "m.json: drives[0].faultLbas.seek-idnf: names no fault listed in faults"},
         {R"({"drives": [{"position": 0, "sectors": 10, "guard": [1, 2, 3]}]})",
          "m.json: drives[0].guard: must be an array of 5 bytes"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "compactLocation": [1, 256]}]})",
+         "m.json: drives[0].compactLocation[1]: must be a number from 0 to 255"},
         {R"({"drives": [{"position": 0, "sectors": 10, "behaviour": "modern"}]})",
          "m.json: drives[0].behaviour: must be one of classic, late, qemu"},
         {R"({"drives": [{"position": 0, "sectors": 10, "errorStatus": "50h"}]})",

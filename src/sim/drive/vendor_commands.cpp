@@ -222,6 +222,10 @@ void VendorState::Configure(const DriveConfig& config) {
     const uint16_t family = config.family != 0 ? config.family : FamilyOfModel(config.model);
     personality = PersonalityOf(family, config.model);
     if (config.guard.size() == guard.size()) std::copy(config.guard.begin(), config.guard.end(), guard.begin());
+    if (config.compactLocation.size() == 2) {
+        personality.locationHigh = config.compactLocation[0];
+        personality.locationMid = config.compactLocation[1];
+    }
     unlocked = false;
     log.Open(config.logArea);
 }

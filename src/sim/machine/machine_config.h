@@ -80,6 +80,9 @@ struct DriveConfig {
     uint16_t family = 0;  // family code; 0: from the model by the drive's own table
     std::string logArea;  // file holding the vendor log area; empty: in memory
     std::vector<uint8_t> guard;  // the five guard bytes the drive expects; empty: default
+    // LBA high and mid of the compact log sector, reported in the sense
+    // sector where the family reports it; empty: the family's own place.
+    std::vector<uint8_t> compactLocation;
     VendorErrorLists errorLists;
     // Where real drives differ from each other (drive_behaviour.h).
     DriveBehaviour behaviour;

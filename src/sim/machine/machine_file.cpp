@@ -59,19 +59,28 @@ void ReadSenseList(Reader& r, const json& value, const std::string& field, std::
     }
 }
 
+// An array of exactly `count` bytes.
+void ReadBytes(Reader& r, const json& value, const std::string& field, size_t count, std::vector<uint8_t>* out) {
+    if (!value.is_array() || value.size() != count) {
+        r.Fail(field, "must be an array of " + std::to_string(count) + " bytes");
+        return;
+    }
+    int64_t number = 0;
+    for (size_t i = 0; !r.Failed() && i < count; ++i) {
+        if (r.Integer(value[i], field + "[" + std::to_string(i) + "]", 0, 255, &number)) {
+            out->push_back(static_cast<uint8_t>(number));
+        }
+    }
+}
+
 void ReadVendor(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
     int64_t number = 0;
     if (drive.contains("family") && r.Integer(drive["family"], where + ".family", 0, 0xFFFF, &number)) {
         out->family = static_cast<uint16_t>(number);
     }
-    if (drive.contains("guard")) {
-        const json& guard = drive["guard"];
-        if (!guard.is_array() || guard.size() != 5) r.Fail(where + ".guard", "must be an array of 5 bytes");
-        for (size_t i = 0; !r.Failed() && i < guard.size(); ++i) {
-            if (r.Integer(guard[i], where + ".guard[" + std::to_string(i) + "]", 0, 255, &number)) {
-                out->guard.push_back(static_cast<uint8_t>(number));
-            }
-        }
+    if (drive.contains("guard")) ReadBytes(r, drive["guard"], where + ".guard", 5, &out->guard);
+    if (drive.contains("compactLocation")) {
+        ReadBytes(r, drive["compactLocation"], where + ".compactLocation", 2, &out->compactLocation);
     }
     if (drive.contains("errorLists")) {
         const json& lists = drive["errorLists"];
@@ -183,7 +192,7 @@ void ReadDrive(Reader& r, const json& drive, const std::string& where, DriveConf
     if (!r.OnlyKnown(drive, where,
                      {"position", "model", "serial", "firmware", "sectors", "variantByte",
                       "badSectors", "smart", "image", "faults", "faultLbas", "mediaRate", "family",
-                      "guard", "errorLists", "logArea", "behaviour", "errorStatus", "beyondCapacity",
+                      "guard", "compactLocation", "errorLists", "logArea", "behaviour", "errorStatus", "beyondCapacity",
                       "overTheEnd", "resetSelectsDevice0", "senseAfterRead", "readVerify",
                       "dataWithoutDrq", "bufferCommands", "vendorCommands", "signatureDevice",
                       "resetTime", "emptyPosition", "addressAtDrq"})) {
