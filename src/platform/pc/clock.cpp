@@ -39,12 +39,6 @@ constexpr uint8_t kTwentyFourHour = 0x02;
 constexpr uint8_t kPmBit = 0x80;
 constexpr int kUpdateWaitPolls = 100000;
 
-uint64_t ReadTsc() {
-    uint64_t cycles;
-    asm volatile("rdtsc" : "=A"(cycles));
-    return cycles;
-}
-
 uint16_t ReadPitCount() {
     Outb(kPitMode, kChannel0Latch);
     const uint8_t low = Inb(kPitChannel0);

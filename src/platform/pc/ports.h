@@ -1,4 +1,4 @@
-// The x86 I/O instructions.
+// The x86 I/O instructions, and the time-stamp counter.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,13 @@ inline void InsDwords(uint16_t port, uint32_t* dest, uint32_t count) {
 
 inline void OutsDwords(uint16_t port, const uint32_t* src, uint32_t count) {
     asm volatile("rep outsl" : "+S"(src), "+c"(count) : "d"(port) : "memory");
+}
+
+// The CPU's time-stamp counter (edx:eax in 32-bit code).
+inline uint64_t ReadTsc() {
+    uint64_t cycles;
+    asm volatile("rdtsc" : "=A"(cycles));
+    return cycles;
 }
 
 [[noreturn]] inline void HaltForever() {

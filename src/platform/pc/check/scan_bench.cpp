@@ -7,6 +7,7 @@
 #include "platform/pc/check/check.h"
 #include "platform/pc/check/media_watch.h"
 #include "platform/pc/check/primary_channel.h"
+#include "platform/pc/ports.h"
 #include "platform/platform.h"
 
 namespace check {
@@ -49,16 +50,10 @@ uint32_t IssueScan(CTalq* talq, uint32_t sectors) {
     return failed;
 }
 
-uint64_t ReadTsc() {
-    uint64_t cycles;
-    asm volatile("rdtsc" : "=A"(cycles));
-    return cycles;
-}
-
 // Cycles a command: the tick counter's 55 ms steps are too coarse for a
 // scan of a few hundred milliseconds, the time-stamp counter is not.
 uint32_t CyclesPerCommand(uint64_t start, uint32_t commands) {
-    return static_cast<uint32_t>((ReadTsc() - start) / commands);
+    return static_cast<uint32_t>((pc::ReadTsc() - start) / commands);
 }
 
 constexpr int kRounds = 5;
@@ -78,17 +73,17 @@ int RunScanBench() {
     uint32_t bestEngine = UINT32_MAX;
     for (int round = 1; round <= kRounds; ++round) {
         watch->trace = VerifyTrace();
-        uint64_t start = ReadTsc();
+        uint64_t start = pc::ReadTsc();
         const uint32_t failed = BareScan(sectors);
         const uint32_t bare = CyclesPerCommand(start, commands);
         const uint32_t barePorts = watch->trace.portAccesses;
 
-        start = ReadTsc();
+        start = pc::ReadTsc();
         IssueScan(talq, sectors);
         const uint32_t issue = CyclesPerCommand(start, commands);
 
         watch->trace = VerifyTrace();
-        start = ReadTsc();
+        start = pc::ReadTsc();
         const bool passed = talq->ScanAllArea(0);
         const uint32_t engine = CyclesPerCommand(start, commands);
         const uint32_t enginePorts = watch->trace.portAccesses;
