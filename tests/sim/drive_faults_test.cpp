@@ -285,6 +285,129 @@ TEST_F(DriveFaultTest, ChangeByteCountsOverTheWholeTransferOrFromItsEnd) {
     }
 }
 
+sim::FaultRule ReplaceDataRule(std::vector<sim::CommandMatch> commands, std::vector<uint8_t> data) {
+    sim::FaultRule rule = AbortRule(std::move(commands));
+    rule.effect = sim::FaultEffect::ReplaceData;
+    rule.data = std::move(data);
+    return rule;
+}
+
+// The registers a set-registers rule gives: sector count, LBA low, mid,
+// high, device; none: left as the command leaves it.
+sim::ResultRegisters Given(std::optional<uint8_t> sectorCount, std::optional<uint8_t> lbaLow = {},
+                           std::optional<uint8_t> lbaMid = {}, std::optional<uint8_t> lbaHigh = {},
+                           std::optional<uint8_t> device = {}) {
+    return sim::ResultRegisters{sectorCount, lbaLow, lbaMid, lbaHigh, device};
+}
+
+sim::FaultRule SetRegistersRule(std::vector<sim::CommandMatch> commands, sim::ResultRegisters registers,
+                                std::optional<uint8_t> error = {}) {
+    sim::FaultRule rule = AbortRule(std::move(commands));
+    rule.effect = sim::FaultEffect::SetRegisters;
+    rule.registers = registers;
+    rule.error = error;
+    return rule;
+}
+
+TEST_F(DriveFaultTest, ReplaceDataSendsTheGivenBytesThenZerosInTheDrivesOwnBlocks) {
+    std::vector<uint8_t> given(700);
+    for (size_t i = 0; i < given.size(); ++i) given[i] = static_cast<uint8_t>(i * 7 + 1);
+    sim::FaultRule change = AbortRule({{kCmdReadSectors, {}}});
+    change.effect = sim::FaultEffect::ChangeByte;
+    change.byte = 3;
+    change.mask = 0x0F;
+    sim::DriveConfig drive = Drive(0);
+    drive.badSectors = {0x50};
+    drive.faultRules = {ReplaceDataRule({{kCmdReadSectors, {}}}, given), change,
+                        ReplaceDataRule({{kCmdReadSectors, {}}}, std::vector<uint8_t>(2000, 0xEE))};
+    Boot(MachineWith({drive}));
+    RunDataOut(0, LbaTask(kCmdWriteSectors, 0x40, 3), std::vector<uint8_t>(3 * 512, 0x77));
+
+    Result r{};
+    const std::vector<uint8_t> data = RunDataIn(0, LbaTask(kCmdReadSectors, 0x40, 3), 3, &r);
+    ASSERT_EQ(data.size(), 3u * 512) << "the transfer keeps its length";
+    EXPECT_EQ(r.status, kReady);
+    for (size_t i = 0; i < data.size(); ++i) {
+        const uint8_t expected = i == 3 ? static_cast<uint8_t>(given[3] ^ 0x0F) : i < given.size() ? given[i] : 0;
+        ASSERT_EQ(data[i], expected) << "byte " << i << ": the first rule's bytes, change-byte over them, then 00h";
+    }
+    uint8_t stored[512];
+    machine().DriveAt(0)->ReadSector(0x40, stored);
+    EXPECT_EQ(stored[0], 0x77) << "the media keeps its own data";
+
+    const std::vector<uint8_t> failing = RunDataIn(0, LbaTask(kCmdReadSectors, 0x4F, 2), 2, &r);
+    EXPECT_EQ(failing.size(), 512u) << "an unreadable sector still fails its block";
+    EXPECT_EQ(r.status, kReadyErr);
+    EXPECT_EQ(r.error, kErrorUnc);
+
+    const std::vector<uint8_t> identify = RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &r);
+    EXPECT_EQ(IdentifyString(identify, 27, 20).substr(0, 17), "ZORVALE KRS6857EG") << "other commands untouched";
+}
+
+TEST_F(DriveFaultTest, ReplaceDataLongerThanTheTransferSendsOnlyTheTransfer) {
+    BootWithRules({ReplaceDataRule({{kCmdIdentify, {}}}, std::vector<uint8_t>(1024, 0x5A))});
+    Result r{};
+    const std::vector<uint8_t> data = RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 2, &r);
+    EXPECT_EQ(data, std::vector<uint8_t>(512, 0x5A));
+    EXPECT_EQ(r.status, kReady) << "no DRQ after the one block";
+    EXPECT_TRUE(machine().ProtocolViolations().empty());
+}
+
+TEST_F(DriveFaultTest, SetRegistersGivesTheNamedRegistersWhenTheCommandEnds) {
+    const Task returnStatus{kSmartReturnStatus, 0, 0, kSmartSignatureMid, kSmartSignatureHigh, 0xA0, kCmdSmart};
+    const Task flush{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache};
+    const sim::CommandMatch smartStatus{kCmdSmart, kSmartReturnStatus};
+    struct Case {
+        const char* what;
+        std::vector<sim::FaultRule> rules;
+        Task task;
+        int blocks;
+        Result expected;  // status, error, sector count, LBA low, mid, high, device
+    };
+    const Case cases[] = {
+        {"one byte of the SMART status pair",
+         {SetRegistersRule({smartStatus}, Given({}, {}, kSmartExceededMid))}, returnStatus, 0,
+         {kReady, 0, 0, 0, kSmartExceededMid, kSmartSignatureHigh, 0xA0}},
+        {"the first rule gives a register, a later one the rest",
+         {SetRegistersRule({smartStatus}, Given({}, {}, 0x01)),
+          SetRegistersRule({smartStatus}, Given({}, {}, 0x02, 0x03))},
+         returnStatus, 0, {kReady, 0, 0, 0, 0x01, 0x03, 0xA0}},
+        {"after the last block of a data-in command",
+         {SetRegistersRule({{kCmdReadSectors, {}}}, Given(0x33, 0x44, {}, {}, 0xE5))},
+         LbaTask(kCmdReadSectors, 0x40, 2), 2, {kReady, 0, 0x33, 0x44, 0x00, 0x00, 0xE5}},
+        {"an aborted command takes the given error",
+         {AbortRule({{kCmdFlushCache, {}}}), SetRegistersRule({{kCmdFlushCache, {}}}, Given({}, {}, {}, 0x12), kErrorIdnf)},
+         flush, 0, {kReadyErr, kErrorIdnf, 0, 0, 0, 0x12, 0xA0}},
+        {"a command without ERR keeps its error register clear",
+         {SetRegistersRule({{kCmdFlushCache, {}}}, Given(7), kErrorIdnf)}, flush, 0,
+         {kReady, 0, 7, 0, 0, 0, 0xA0}},
+    };
+    for (const Case& c : cases) {
+        BootWithRules(c.rules);
+        Result r{};
+        if (c.blocks > 0) {
+            RunDataIn(0, c.task, c.blocks, &r);
+        } else {
+            r = RunNonData(0, c.task);
+        }
+        const Result& e = c.expected;
+        EXPECT_EQ(std::vector<uint8_t>({r.status, r.error, r.sectorCount, r.lbaLow, r.lbaMid, r.lbaHigh, r.device}),
+                  std::vector<uint8_t>({e.status, e.error, e.sectorCount, e.lbaLow, e.lbaMid, e.lbaHigh, e.device}))
+            << c.what;
+        EXPECT_TRUE(machine().ProtocolViolations().empty()) << c.what;
+    }
+}
+
+TEST_F(DriveFaultTest, ACommandRefusedBeforeTheRulesKeepsNoRegistersOfTheOneBefore) {
+    BootWithRules({SetRegistersRule({}, Given(0x99))});
+    Result r{};
+    RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &r);
+    EXPECT_EQ(r.sectorCount, 0x99);
+    r = RunNonData(0, Task{0, 0x01, 0, 0, 0, 0xA0, 0x8A});  // an opcode the drive lacks
+    EXPECT_EQ(r.status, kReadyErr);
+    EXPECT_EQ(r.sectorCount, 0x01) << "as written";
+}
+
 TEST_F(DriveFaultTest, AnUnknownFaultNameIsReportedNotDropped) {
     BootWith({"drq-kept", "melted-platter"});
     const std::vector<std::string> violations = machine().ProtocolViolations();

@@ -30,7 +30,10 @@ TEST(MachineFileTest, ReadsEveryField) {
                    {"do": "abort", "commands": [100, {"opcode": 194, "features": 160}], "lbas": [10, 20],
                     "nth": 2, "error": 4, "sense": [11, 0, 0], "busyMs": 5},
                    {"do": "change-byte", "byte": -1, "mask": 1},
-                   {"do": "abort", "from": 3}],
+                   {"do": "abort", "from": 3},
+                   {"do": "replace-data", "commands": [236], "data": [1, 2, 255]},
+                   {"do": "set-registers", "registers": {"sectorCount": 5, "lbaMid": 244, "device": 160},
+                    "error": 16}],
         "faultLbas": {"seek-idnf": 99},
         "mediaRate": [80, 40], "family": 3155, "guard": [1, 2, 3, 4, 5], "compactLocation": [1, 254],
         "errorLists": {"list31": [[4, 3, 128]], "list32": []}, "logArea": "d3.log"
@@ -59,7 +62,7 @@ TEST(MachineFileTest, ReadsEveryField) {
     EXPECT_EQ(d.image, "d3.img");
     EXPECT_EQ(d.faults, (std::vector<std::string>{"seek-idnf", "drq-kept"}));
     EXPECT_EQ(d.faultLbas.at("seek-idnf"), 99u);
-    ASSERT_EQ(d.faultRules.size(), 3u);
+    ASSERT_EQ(d.faultRules.size(), 5u);
     sim::FaultRule abort;
     abort.commands = {{100, {}}, {194, 160}};
     abort.hasRange = true;
@@ -78,6 +81,18 @@ TEST(MachineFileTest, ReadsEveryField) {
     EXPECT_TRUE(d.faultRules[1] == change);
     EXPECT_EQ(d.faultRules[2].nth, 3u);
     EXPECT_TRUE(d.faultRules[2].onward);
+    sim::FaultRule replace;
+    replace.commands = {{236, {}}};
+    replace.effect = sim::FaultEffect::ReplaceData;
+    replace.data = {1, 2, 255};
+    EXPECT_TRUE(d.faultRules[3] == replace);
+    sim::FaultRule registers;
+    registers.effect = sim::FaultEffect::SetRegisters;
+    registers.registers.sectorCount = 5;
+    registers.registers.lbaMid = 244;
+    registers.registers.device = 160;
+    registers.error = 16;
+    EXPECT_TRUE(d.faultRules[4] == registers);
     EXPECT_EQ(d.outerRateMBps, 80.0);
     EXPECT_EQ(d.innerRateMBps, 40.0);
     EXPECT_EQ(d.family, 3155);
@@ -185,7 +200,7 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
          "log-readback-corrupt, hardware-error, command-timeout"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "explode"}]}]})",
          "m.json: drives[0].faults[0].do: must be one of status, abort, end-phase, fail-block, keep-drq, "
-         "change-byte"},
+         "change-byte, replace-data, set-registers"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"commands": [32]}]}]})",
          "m.json: drives[0].faults[0].do: is missing"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "commands": [256]}]}]})",
@@ -202,6 +217,22 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
          "m.json: drives[0].faults[0].mask: is not used by this \"do\""},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "change-byte", "byte": 3}]}]})",
          "m.json: drives[0].faults[0].mask: is missing"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "replace-data"}]}]})",
+         "m.json: drives[0].faults[0].data: is missing"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "replace-data", "data": []}]}]})",
+         "m.json: drives[0].faults[0].data: must be an array of 1 to 133120 bytes"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "replace-data", "data": [1, 256]}]}]})",
+         "m.json: drives[0].faults[0].data[1]: must be a number from 0 to 255"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "data": [1]}]}]})",
+         "m.json: drives[0].faults[0].data: is not used by this \"do\""},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "set-registers"}]}]})",
+         "m.json: drives[0].faults[0].registers: is missing"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "set-registers", "registers": {}}]}]})",
+         "m.json: drives[0].faults[0].registers: must name at least one register"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "set-registers", "registers": {"status": 1}}]}]})",
+         "m.json: drives[0].faults[0].registers.status: unknown field"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "set-registers", "registers": {"lbaLow": 256}}]}]})",
+         "m.json: drives[0].faults[0].registers.lbaLow: must be a number from 0 to 255"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "abort", "when": 1}]}]})",
          "m.json: drives[0].faults[0].when: unknown field"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faultLbas": {"seek-idnf": 3}}]})",

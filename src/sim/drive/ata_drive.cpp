@@ -160,6 +160,7 @@ void AtaDrive::FinishCommand(bool interrupt) {
     }
     if (stuckDrq_) status_ |= kStatusDrq;
     if (interrupt) interruptPending_ = true;
+    if (activeRules_ != 0) SetResultRegisters();
     if (trace_ != nullptr) trace_->End(position_, endNs, status_, error_);
     // The drive's own invariant: ERR is set exactly when the error register
     // holds a reason (a diagnostic code is no reason).
@@ -183,7 +184,7 @@ void AtaDrive::FillInBlock() {
         FinishCommand(true);
         return;
     }
-    if (activeRules_ != 0) ChangeBytes();
+    if (activeRules_ != 0) RewriteBlock();
     RaiseDrq(Phase::DataIn);
     interruptPending_ = true;
 }
@@ -371,6 +372,7 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     signatureShown_ = false;
     outcomeSet_ = false;
     mediaCommand_ = false;
+    activeRules_ = 0;
     error_ = 0;
     DecodeCommand(opcode);
 
@@ -389,7 +391,6 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     mediaCommand_ = (entry->flags & kCmdMedia) != 0;
     mediaLba_ = command_.lba;
     mediaCount_ = (entry->flags & kCmdOneSector) ? 1 : command_.count;
-    activeRules_ = 0;
     if (!rules_.empty() && RulesTookCommand()) return;
     entry->handler(*this);
     if (!outcomeSet_) {

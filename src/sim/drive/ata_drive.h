@@ -194,7 +194,8 @@ private:
     uint64_t AbortBusyNs(const FaultRule& rule);
     const FaultRule* ActiveRule(FaultEffect effect, uint32_t block) const;
     void FailBlock(const FaultRule& rule);
-    void ChangeBytes();
+    void RewriteBlock();
+    void SetResultRegisters();
     bool Hangs() const;  // a status rule holds BSY for good
     TraceEntry Traced(uint8_t opcode) const;
 
@@ -242,7 +243,7 @@ private:
     static constexpr size_t kMaxRules = 64;
     std::vector<FaultRule> rules_;
     std::vector<uint32_t> ruleMatches_;  // matching commands so far, per rule
-    uint64_t activeRules_ = 0;           // phase rules that took the current command
+    uint64_t activeRules_ = 0;           // rules other than abort that took the current command
     std::optional<uint8_t> restingStatus_;  // a status rule's status
     MediaStore media_;
     DriveTiming timing_;

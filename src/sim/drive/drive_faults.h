@@ -21,11 +21,25 @@
 //   keep-drq      after the last block of a data-in phase DRQ stays set
 //   change-byte   byte k of the data-in transfer (negative: from its end)
 //                 changes by an exclusive or with the mask
+//   replace-data  the data-in transfer carries the given bytes instead of
+//                 what the drive would send, block by block as the drive
+//                 fills them; past the given bytes the transfer is 00h.
+//                 The transfer keeps its length, and a block the drive
+//                 fails still fails
+//   set-registers when the command ends, the sector count, LBA low, mid
+//                 and high and device registers the rule gives take its
+//                 values (the others stay as the command left them), and
+//                 on an end with ERR the error register too, if given
 //
 // The drive looks at its rules in exactly two places: when a command starts
-// (matching, counting occurrences, abort) and at the boundaries of its data
-// blocks.  When several abort rules take one command, the first gives the
-// error and sense, and the longest fixed busy time wins over computed ones.
+// (matching, counting occurrences, abort; the other effects are taken on for
+// the command) and at the boundaries of its data blocks, the last of which
+// ends the command (set-registers acts there, or where a command without
+// data ends).  A command the drive refuses before that (an opcode it lacks,
+// not ready, a vendor command before the guard) takes no rule.  When several
+// abort rules take one command, the first gives the error and sense, and the
+// longest fixed busy time wins over computed ones; of several replace-data
+// or set-registers rules the first gives the data or a register.
 //
 // The named faults of machine files are rules from a table:
 //   busy-forever        status 80h
@@ -67,10 +81,30 @@ struct CommandMatch {
     bool operator==(const CommandMatch&) const = default;
 };
 
-enum class FaultEffect : uint8_t { Status, Abort, EndPhase, FailBlock, KeepDrq, ChangeByte };
+enum class FaultEffect : uint8_t {
+    Status,
+    Abort,
+    EndPhase,
+    FailBlock,
+    KeepDrq,
+    ChangeByte,
+    ReplaceData,
+    SetRegisters,
+};
 
 // The busy time of an aborted command.
 enum class AbortTime : uint8_t { Overhead, Seek, Positioning, Fixed };
+
+// What a set-registers rule puts into the registers; none: as left.
+struct ResultRegisters {
+    std::optional<uint8_t> sectorCount;
+    std::optional<uint8_t> lbaLow;
+    std::optional<uint8_t> lbaMid;
+    std::optional<uint8_t> lbaHigh;
+    std::optional<uint8_t> device;
+
+    bool operator==(const ResultRegisters&) const = default;
+};
 
 struct FaultRule {
     std::vector<CommandMatch> commands;  // empty: every command
@@ -81,13 +115,15 @@ struct FaultRule {
     bool onward = false;  // the Nth matching command and every later one
     FaultEffect effect = FaultEffect::Abort;
     uint8_t status = 0;                    // status
-    std::optional<uint8_t> error;          // abort, fail-block
+    std::optional<uint8_t> error;          // abort, fail-block, set-registers
     std::optional<std::array<uint8_t, 3>> sense;  // abort, fail-block: key, ASC, ASCQ
     AbortTime time = AbortTime::Overhead;  // abort
     uint64_t busyNs = 0;                   // abort with a fixed time
     uint32_t block = 0;                    // end-phase, fail-block: after this many blocks
     int32_t byte = 0;                      // change-byte
     uint8_t mask = 0;                      // change-byte
+    std::vector<uint8_t> data;             // replace-data
+    ResultRegisters registers;             // set-registers
 
     bool operator==(const FaultRule&) const = default;
 };

@@ -67,7 +67,8 @@ const FaultRule* AtaDrive::ActiveRule(FaultEffect effect, uint32_t block) const 
     for (size_t i = 0; i < rules_.size(); ++i) {
         const FaultRule& rule = rules_[i];
         if (((activeRules_ >> i) & 1u) == 0 || rule.effect != effect) continue;
-        if (effect == FaultEffect::KeepDrq || rule.block == block) return &rule;
+        const bool atBlock = effect == FaultEffect::EndPhase || effect == FaultEffect::FailBlock;
+        if (!atBlock || rule.block == block) return &rule;
     }
     return nullptr;
 }
@@ -81,11 +82,21 @@ void AtaDrive::FailBlock(const FaultRule& rule) {
     SetFailure(rule.error.value_or(mediaCommand_ ? kErrorUnc : kErrorAbrt), sense);
 }
 
-// The bytes the change-byte rules name that lie in the block just filled.
-void AtaDrive::ChangeBytes() {
+// The block just filled as the data rules have it: the bytes of the first
+// replace-data rule, then the bytes the change-byte rules name.
+void AtaDrive::RewriteBlock() {
     const int64_t blockBytes = int64_t{wordsPerBlock_} * 2;
     const int64_t total = blockBytes * blocks_;
     const int64_t first = blockBytes * blockIndex_;
+    if (const FaultRule* rule = ActiveRule(FaultEffect::ReplaceData, 0)) {
+        const auto byteAt = [&rule](int64_t at) -> uint16_t {
+            return at < static_cast<int64_t>(rule->data.size()) ? rule->data[static_cast<size_t>(at)] : 0;
+        };
+        for (int64_t at = 0; at < blockBytes; at += 2) {
+            words_[static_cast<size_t>(at / 2)] =
+                static_cast<uint16_t>(byteAt(first + at) | byteAt(first + at + 1) << 8);
+        }
+    }
     for (size_t i = 0; i < rules_.size(); ++i) {
         const FaultRule& rule = rules_[i];
         if (((activeRules_ >> i) & 1u) == 0 || rule.effect != FaultEffect::ChangeByte) continue;
@@ -93,6 +104,22 @@ void AtaDrive::ChangeBytes() {
         if (byte < first || byte >= first + blockBytes) continue;
         const int64_t offset = byte - first;
         words_[static_cast<size_t>(offset / 2)] ^= static_cast<uint16_t>(rule.mask << (offset % 2 * 8));
+    }
+}
+
+// The command ends: the set-registers rules that took it give the registers
+// they name.  Applied from the last rule to the first, so the first wins.
+void AtaDrive::SetResultRegisters() {
+    for (size_t i = rules_.size(); i-- > 0;) {
+        const FaultRule& rule = rules_[i];
+        if (((activeRules_ >> i) & 1u) == 0 || rule.effect != FaultEffect::SetRegisters) continue;
+        const ResultRegisters& given = rule.registers;
+        sectorCount_ = given.sectorCount.value_or(sectorCount_);
+        lbaLow_ = given.lbaLow.value_or(lbaLow_);
+        lbaMid_ = given.lbaMid.value_or(lbaMid_);
+        lbaHigh_ = given.lbaHigh.value_or(lbaHigh_);
+        device_ = given.device.value_or(device_);
+        if (failed_ && rule.error) error_ = *rule.error;
     }
 }
 
