@@ -13,6 +13,8 @@
 namespace test {
 namespace {
 
+using sim::TraceEntry;
+
 
 constexpr int kBarRow = 18;
 
@@ -26,14 +28,14 @@ protected:
     std::vector<uint32_t> CellThresholds() {
         std::vector<uint32_t> thresholds;
         int painted = 0;
-        machine->onCommand = [this, &thresholds, &painted](const SentCommand& c) {
+        machine->OnCommand([this, &thresholds, &painted](const TraceEntry& c) {
             if (c.command != wire::kOpReadVerify) return;
             const std::string cells = PaintedCells(kBarRow);
             const int now = static_cast<int>(std::count(cells.begin(), cells.end(), '#'));
             for (; painted < now; ++painted) thresholds.push_back(diag::MegabytesOf(c.Lba()));
-        };
+        });
         EXPECT_TRUE(app->RunComprehensiveTest(position));
-        machine->onCommand = nullptr;
+        machine->OnCommand(nullptr);
         // Cells painted after the last command: the scan had reached the end.
         const std::string cells = PaintedCells(kBarRow);
         const int now = static_cast<int>(std::count(cells.begin(), cells.end(), '#'));
@@ -46,10 +48,10 @@ std::string Cells(int painted) { return std::string(painted, '#') + std::string(
 
 // Every sector once: ceil(T / 256) commands, each starting where the last
 // ended, the last ending at T - 1.
-void ExpectWholeDriveRead(const std::vector<SentCommand>& scan, uint32_t total) {
+void ExpectWholeDriveRead(const std::vector<TraceEntry>& scan, uint32_t total) {
     ASSERT_EQ(scan.size(), (uint64_t{total} + 255) / 256);
     uint32_t next = 0;
-    for (const SentCommand& c : scan) {
+    for (const TraceEntry& c : scan) {
         ASSERT_EQ(c.Lba(), next);
         next += c.Count();
     }
@@ -122,11 +124,11 @@ TEST_F(ComprehensiveTest, ConfirmedAbortDuringTheScan) {
 }
 
 // Each command starts where the last ended, or behind a logged sector.
-void ExpectScanAround(const std::vector<SentCommand>& scan, uint32_t total,
+void ExpectScanAround(const std::vector<TraceEntry>& scan, uint32_t total,
                       const std::vector<uint32_t>& bad) {
     uint32_t next = 0;
     for (size_t i = 0; i < scan.size(); ++i) {
-        const SentCommand& c = scan[i];
+        const TraceEntry& c = scan[i];
         ASSERT_EQ(c.Lba(), next) << "command " << i;
         ASSERT_LE(uint64_t{c.Lba()} + c.Count(), total) << "command " << i << " passes the end";
         next = c.Lba() + c.Count();
@@ -176,7 +178,7 @@ TEST_F(ComprehensiveTest, TheTenthLoggedBlockOfTheRunEndsTheTest) {
     ASSERT_TRUE(app->RunQuickTest(position));
     ASSERT_EQ(Record().logCount, 4);
     app->ResetBadBlocks(position);
-    machine->commands.clear();
+    machine->ForgetCommands();
 
     EXPECT_FALSE(app->RunComprehensiveTest(position));
 
@@ -186,7 +188,7 @@ TEST_F(ComprehensiveTest, TheTenthLoggedBlockOfTheRunEndsTheTest) {
     EXPECT_EQ(Record().badBlockCount, 6);
     const uint8_t* tenth = Record().regLog[9];
     EXPECT_EQ(LbaFromRegisters(tenth[3], tenth[4], tenth[5], tenth[6]), 600000u);
-    const SentCommand last = Sent(wire::kOpReadVerify).back();
+    const TraceEntry last = Sent(wire::kOpReadVerify).back();
     EXPECT_TRUE(last.Lba() <= 600000 && 600000 < last.Lba() + last.Count())
         << "the scan stops at the tenth";
     EXPECT_EQ(Attr(18, 14), 0xAF) << "the scan's line keeps blinking";

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/console.h"
 #include "support/drive_builder.h"
 #include "support/key_input.h"
 
@@ -27,8 +26,7 @@ void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys
     app->ClearTimes(position);
     app->ResetBadBlocks(position);
     Record().tested = 1;
-    machine->commands.clear();
-    machine->firstWrites.clear();
+    machine->ForgetCommands();
     if (!keys.empty()) Keys(keys);
 }
 
@@ -38,22 +36,10 @@ void EngineFixture::PrepareNextQuickTest() {
     app->compMinutes = 0;
     app->ClearTimes(position);
     app->ResetBadBlocks(position);
-    machine->commands.clear();
+    machine->ForgetCommands();
 }
 
-sim::AtaDrive& EngineFixture::Drive() { return *machine->Channel(position / 2).Drive(position % 2); }
-
-std::string EngineFixture::Text(int column, int row, int length) {
-    std::string text;
-    for (int i = 0; i < length; ++i) {
-        text += static_cast<char>(platform::console::PeekChar(column + i, row));
-    }
-    return text;
-}
-
-uint8_t EngineFixture::Attr(int column, int row) {
-    return platform::console::PeekAttribute(column, row);
-}
+sim::AtaDrive& EngineFixture::Drive() { return DriveAt(position); }
 
 std::string EngineFixture::PaintedCells(int row, int first, int last) {
     std::string cells;

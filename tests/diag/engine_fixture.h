@@ -39,9 +39,6 @@ protected:
     DriveRecord& Record() { return records[position]; }
     sim::AtaDrive& Drive();
 
-    // Screen reading (row and column 1-based).
-    std::string Text(int column, int row, int length);
-    uint8_t Attr(int column, int row);
     // Columns `first`..`last` of `row` that carry the painted-cell attribute.
     std::string PaintedCells(int row, int first = 15, int last = 65);
 

@@ -15,6 +15,8 @@
 namespace test {
 namespace {
 
+using sim::TraceEntry;
+
 
 constexpr uint32_t kOuterArea = 307200;
 constexpr uint32_t kInnerArea = 102400;
@@ -30,9 +32,9 @@ protected:
     bool Untouched(int step) { return Text(15, RowOf(step), 1) == " " && Attr(18, RowOf(step)) == 0x20; }
 
     // READ VERIFY commands inside [first, end).
-    std::vector<SentCommand> Verifies(uint32_t first, uint32_t end) const {
-        std::vector<SentCommand> found;
-        for (const SentCommand& c : Sent(wire::kOpReadVerify)) {
+    std::vector<TraceEntry> Verifies(uint32_t first, uint32_t end) const {
+        std::vector<TraceEntry> found;
+        for (const TraceEntry& c : Sent(wire::kOpReadVerify)) {
             if (c.Lba() >= first && c.Lba() < end) found.push_back(c);
         }
         return found;
@@ -46,12 +48,12 @@ std::string Cells(int painted) { return std::string(painted, '#') + std::string(
 // first unreadable sector of the previous one; none passes `limit` (the
 // drive's end), and the scan stops once it has reached `end`: exactly at the
 // drive's end, or at the first command boundary at or beyond the outer area.
-void ExpectContiguous(const std::vector<SentCommand>& scan, uint32_t start, uint32_t end,
+void ExpectContiguous(const std::vector<TraceEntry>& scan, uint32_t start, uint32_t end,
                       const std::vector<uint32_t>& bad, uint32_t limit) {
     ASSERT_FALSE(scan.empty());
     uint32_t next = start;
     for (size_t i = 0; i < scan.size(); ++i) {
-        const SentCommand& c = scan[i];
+        const TraceEntry& c = scan[i];
         ASSERT_LT(next, end) << "command " << i << " after the scan's end";
         ASSERT_EQ(c.Lba(), next) << "command " << i;
         ASSERT_LE(uint64_t{c.Lba()} + c.Count(), limit) << "command " << i << " passes the end";
@@ -75,7 +77,7 @@ TEST_F(QuickTest, HealthyDrivePassesWithTenCellsPerStep) {
     std::vector<std::pair<std::string, std::string>> bars;
     bool readHalf = false;
     bool postSmart = false;
-    machine->onCommand = [&](const SentCommand& c) {
+    machine->OnCommand([&](const TraceEntry& c) {
         auto snap = [&](const char* stage) { bars.push_back({stage, PaintedCells(kBarRow)}); };
         if (c.command == wire::kOpReadVerify && c.Lba() == 0) snap("outer scan");
         if (c.command == wire::kOpReadVerify && c.Lba() == total - kInnerArea) snap("inner scan");
@@ -88,7 +90,7 @@ TEST_F(QuickTest, HealthyDrivePassesWithTenCellsPerStep) {
             postSmart = true;
             snap("post-SMART");
         }
-    };
+    });
 
     EXPECT_TRUE(app->RunQuickTest(position));
 
@@ -129,8 +131,8 @@ TEST_F(QuickTest, EstimateUsesTheOuterScanAndKeepsTheTestStart) {
     EXPECT_EQ(app->clockTime[0].seconds, testStart.seconds);
     const auto outer = Verifies(0, kOuterArea);
     const auto inner = Verifies(total - kInnerArea, total);
-    const int64_t scanStart = outer.front().timeNs / sim::kNsPerSecond;
-    const int64_t scanEnd = inner.front().timeNs / sim::kNsPerSecond;
+    const int64_t scanStart = outer.front().startNs / sim::kNsPerSecond;
+    const int64_t scanEnd = inner.front().startNs / sim::kNsPerSecond;
     ASSERT_GT(scanStart, 0) << "the scan must start after the test's start second";
     const double minutes = diag::MegabytesOf(total) * (scanEnd - scanStart) / 150.0 / 60.0;
     EXPECT_EQ(app->compMinutes, static_cast<uint16_t>(minutes + 0.5) + 1)
@@ -340,14 +342,14 @@ TEST_F(QuickTest, SmallDrivesAreScannedUpToTheirLastSector) {
         Start(HealthyDrive(total));
         EXPECT_TRUE(app->RunQuickTest(position));
         const uint32_t innerStart = total > kInnerArea ? total - kInnerArea : 0;
-        std::vector<SentCommand> outer, inner;
-        for (const SentCommand& v : Sent(wire::kOpReadVerify)) {
+        std::vector<TraceEntry> outer, inner;
+        for (const TraceEntry& v : Sent(wire::kOpReadVerify)) {
             const bool outerDone = !outer.empty() && outer.back().Lba() + outer.back().Count() == total;
             (outerDone ? inner : outer).push_back(v);
         }
         ExpectContiguous(outer, 0, total, {}, total);
         ExpectContiguous(inner, innerStart, total, {}, total);
-        for (const SentCommand& r : Sent(wire::kOpReadSectors)) ASSERT_LE(r.Lba() + 64, total);
+        for (const TraceEntry& r : Sent(wire::kOpReadSectors)) ASSERT_LE(r.Lba() + 64, total);
         EXPECT_EQ(Record().logCount, 0);
     }
 }
@@ -402,9 +404,9 @@ TEST_F(QuickTest, UnreadableSectorsAreLoggedAndSkipped) {
         }
         const uint32_t outerEnd = std::min(c.total, kOuterArea);
         const uint32_t innerStart = c.total > kInnerArea ? c.total - kInnerArea : 0;
-        std::vector<SentCommand> outer, inner;
+        std::vector<TraceEntry> outer, inner;
         bool innerStarted = false;
-        for (const SentCommand& v : Sent(wire::kOpReadVerify)) {
+        for (const TraceEntry& v : Sent(wire::kOpReadVerify)) {
             if (!innerStarted && v.Lba() == innerStart && !outer.empty() &&
                 outer.back().Lba() + outer.back().Count() >= outerEnd) {
                 innerStarted = true;
@@ -475,8 +477,8 @@ TEST_F(QuickTest, RandomLbasOfTheFirstRunAndTheNext) {
     EXPECT_EQ(seeks[1].Lba(), 36538573u);
     EXPECT_EQ(seeks[2].Lba(), 26191780u);
     uint32_t state = 1;
-    for (const SentCommand& c : seeks) ASSERT_EQ(c.Lba(), diag::RandomLba(&state, total));
-    for (const SentCommand& c : Sent(wire::kOpReadSectors)) {
+    for (const TraceEntry& c : seeks) ASSERT_EQ(c.Lba(), diag::RandomLba(&state, total));
+    for (const TraceEntry& c : Sent(wire::kOpReadSectors)) {
         ASSERT_EQ(c.Lba(), diag::RandomLba(&state, total));
         ASSERT_EQ(c.Count(), 64u);
         ASSERT_LE(c.Lba(), total - 64);
@@ -565,8 +567,8 @@ TEST_F(QuickTest, InteractiveBranchPreparesTheDriveBeforeTesting) {
 
     ASSERT_FALSE(machine->firstWrites.empty());
     EXPECT_EQ(machine->firstWrites[0], (std::pair<uint16_t, uint8_t>{0x176, 0x10}));
-    ASSERT_FALSE(machine->commands.empty());
-    EXPECT_EQ(machine->commands[0].command, wire::kOpIdentify) << "identified before the test";
+    ASSERT_FALSE(machine->Commands().empty());
+    EXPECT_EQ(machine->Commands()[0].command, wire::kOpIdentify) << "identified before the test";
     EXPECT_EQ(Record().tested, 1);
     EXPECT_EQ(Record().quickStart[0], 0);
     EXPECT_EQ(Record().compElapsed[2], 0);

@@ -14,10 +14,12 @@
 namespace test {
 namespace {
 
+using sim::TraceEntry;
+
 constexpr int kBarRow = 14;
 
 // One command as "opcode@lba" for writes and reads, "EF:features" for SET FEATURES.
-std::string Describe(const SentCommand& c) {
+std::string Describe(const TraceEntry& c) {
     char text[32];
     if (c.command == wire::kOpSetFeatures) {
         std::snprintf(text, sizeof text, "EF:%02X", c.features);
@@ -44,7 +46,7 @@ protected:
     }
     std::vector<std::string> Commands() const {
         std::vector<std::string> described;
-        for (const SentCommand& c : machine->commands) described.push_back(Describe(c));
+        for (const TraceEntry& c : machine->Commands()) described.push_back(Describe(c));
         return described;
     }
     // Bar columns 20..59: '#' restored segment (22h), '.' still shaded.
@@ -77,9 +79,9 @@ TEST_F(Restore, EveryLoggedBlockIsRewrittenVerifiedAndMarked) {
         Start(drive);
         for (uint32_t lba : c.blocks) LogBlock(lba);
         std::vector<std::string> painted;
-        machine->onCommand = [&](const SentCommand& sent) {
+        machine->OnCommand([&](const TraceEntry& sent) {
             if (sent.command == wire::kOpWriteSectors) painted.push_back(Segments());
-        };
+        });
 
         EXPECT_TRUE(app->RestoreBadBlocks(position));
 
@@ -91,7 +93,7 @@ TEST_F(Restore, EveryLoggedBlockIsRewrittenVerifiedAndMarked) {
         expected.push_back("EF:AA");
         expected.push_back("EF:02");
         EXPECT_EQ(Commands(), expected);
-        for (const SentCommand& sent : machine->commands) EXPECT_EQ(sent.channel, position / 2);
+        for (const TraceEntry& sent : machine->Commands()) EXPECT_EQ(sent.position / 2, position / 2);
         EXPECT_EQ(Segments(), c.segmentsAfter);
         // One segment per block, painted after that block was verified.
         const size_t width = std::vector<size_t>{0, 39, 20, 12, 10}[c.blocks.size()];
@@ -174,13 +176,13 @@ TEST_F(Restore, BlockLoggedByAQuickTestOnASlaveDriveIsRestored) {
     Start(drive);
     ASSERT_TRUE(app->RunQuickTest(position));
     ASSERT_EQ(Record().badBlockCount, 1);
-    machine->commands.clear();
+    machine->ForgetCommands();
 
     EXPECT_TRUE(app->RestoreBadBlocks(position));
 
     EXPECT_EQ(Commands(), (std::vector<std::string>{"EF:55", "EF:82", "30@123456", "20@123456",
                                                     "EF:AA", "EF:02"}));
-    for (const SentCommand& sent : machine->commands) EXPECT_EQ(sent.device & 0x10, 0x10);
+    for (const TraceEntry& sent : machine->Commands()) EXPECT_EQ(sent.device & 0x10, 0x10);
     EXPECT_EQ(Record().regLog[0][8], 1);
     PrepareNextQuickTest();
     EXPECT_TRUE(app->RunQuickTest(position));

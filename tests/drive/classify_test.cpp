@@ -12,7 +12,7 @@
 namespace {
 
 using DriveFixture = test::Bench;
-using test::SentCommand;
+using sim::TraceEntry;
 
 constexpr uint32_t kBadSector = 0x0123456;
 constexpr uint32_t kScanStart = 0x0123450;  // a READ VERIFY of 8 sectors from here meets it
@@ -109,7 +109,7 @@ TEST_P(ClassifyCases, DecidesByTheFamilysSenseOffsets) {
     EXPECT_EQ(record.badBlockCount, 1 + (c.logged ? 1 : 0));
     // The sense read is sent to the failing position without a guard.
     EXPECT_EQ(machine->Opcodes(), (std::vector<uint8_t>{wire::kOpReadVerify, wire::kOpReadSense}));
-    EXPECT_EQ(machine->commands[1].device, 0xB0);
+    EXPECT_EQ(machine->Commands()[1].device, 0xB0);
 }
 
 using F = Failure;
@@ -169,7 +169,7 @@ TEST_F(Classify, AfterAVerdictAnUnreadableSectorSenseLogsNothing) {
     app->familyCode = 3155;
     records[0].currentStep = 6;
     FailReadVerify(0);
-    machine->commands.clear();
+    machine->ForgetCommands();
     ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xD8));
     ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xDA));
 
@@ -191,19 +191,19 @@ TEST_F(Classify, AbortedSenseReadIsItselfTheClassification) {
     EXPECT_EQ(app->errorClass, 6);
     EXPECT_EQ(records[0].logCount, 0);
     EXPECT_EQ(records[0].badBlockCount, 0);
-    EXPECT_EQ(machine->commands.size(), 2u);  // no retry
+    EXPECT_EQ(machine->Commands().size(), 2u);  // no retry
 }
 
 TEST_F(Classify, SenseReadMovesOneSectorAlthoughItsCountIsZero) {
     Boot(test::SupportedDrive(2));
     app->explicitCount = 7;
     ASSERT_TRUE(app->ReadSenseData(2));
-    const SentCommand& c = machine->commands.at(0);
+    const TraceEntry c = machine->Commands().at(0);
     EXPECT_EQ(c.command, wire::kOpReadSense);
-    EXPECT_EQ(c.channel, 1);
+    EXPECT_EQ(c.position / 2, 1);
     EXPECT_EQ(c.device, 0xA0);
     EXPECT_EQ(c.features | c.sectorCount | c.lbaLow | c.lbaMid | c.lbaHigh, 0);
-    EXPECT_EQ(c.dataBytes, 512u);
+    EXPECT_EQ(c.sectors, 1u);
     EXPECT_EQ(app->readBuffer[0], 0x70);  // fixed-format sense of a current error
     EXPECT_FALSE(app->explicitCountMode);
 }
@@ -211,7 +211,7 @@ TEST_F(Classify, SenseReadMovesOneSectorAlthoughItsCountIsZero) {
 TEST_F(Classify, SetFeaturesRegisters) {
     Boot(test::SupportedDrive(3));
     ASSERT_TRUE(app->SetFeatures(3, 0x82, 0x00));
-    const SentCommand& c = machine->commands.at(0);
+    const TraceEntry c = machine->Commands().at(0);
     EXPECT_EQ(c.command, 0xEF);
     EXPECT_EQ(c.features, 0x82);
     EXPECT_EQ(c.sectorCount, 0x00);
@@ -219,7 +219,7 @@ TEST_F(Classify, SetFeaturesRegisters) {
     EXPECT_EQ(c.lbaMid, 0x00);
     EXPECT_EQ(c.lbaHigh, 0x00);
     EXPECT_EQ(c.device, 0xB0);
-    EXPECT_EQ(c.channel, 1);
+    EXPECT_EQ(c.position / 2, 1);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 using DriveFixture = test::Bench;
-using test::SentCommand;
+using sim::TraceEntry;
 
 // Distinct entries with no zero byte, so that an entry read from the wrong
 // offset cannot pass for one.
@@ -55,18 +55,18 @@ TEST_F(ErrorList, Family3160ListAfterTheGuard) {
     EXPECT_EQ(Entry(3), kUntouched);
 
     EXPECT_EQ(machine->Opcodes(), (std::vector<uint8_t>{wire::kOpGuard, wire::kOpReadPages}));
-    const SentCommand& guard = machine->commands[0];
+    const TraceEntry guard = machine->Commands()[0];
     EXPECT_EQ(std::vector<uint8_t>({guard.features, guard.sectorCount, guard.lbaLow, guard.lbaMid,
                                     guard.lbaHigh}),
               std::vector<uint8_t>({0x5A, 0xA5, 0xC3, 0x3C, 0x96}));
     EXPECT_EQ(guard.device, 0xA0);
-    const SentCommand& read = machine->commands[1];
+    const TraceEntry read = machine->Commands()[1];
     EXPECT_EQ(read.features, 0x31);
     EXPECT_EQ(read.sectorCount, 0x01);
     EXPECT_EQ(read.lbaLow | read.lbaMid | read.lbaHigh, 0);
     EXPECT_EQ(read.device, 0xA0);
-    EXPECT_EQ(read.channel, 1);
-    EXPECT_EQ(read.dataBytes, 4096u);
+    EXPECT_EQ(read.position / 2, 1);
+    EXPECT_EQ(read.sectors, 8u);
     EXPECT_FALSE(app->explicitCountMode);
 }
 
@@ -87,7 +87,7 @@ TEST_F(ErrorList, PageAndLayoutByFamily) {
         SCOPED_TRACE(c.family);
         BootDrive(c.family, 2, 0, 2);
         ASSERT_EQ(app->ReadErrorList(0, c.family, c.selector, app->errorList), 0);
-        EXPECT_EQ(machine->commands.at(1).features, c.page);
+        EXPECT_EQ(machine->Commands().at(1).features, c.page);
         EXPECT_EQ(Entry(0), Expected(0));
         EXPECT_EQ(Entry(1), Expected(1));
         EXPECT_EQ(Entry(2), kUntouched);
@@ -154,7 +154,7 @@ TEST_F(ErrorList, FailuresKeepTheListAndItsCount) {
         app->errorListCount = 5;
         app->pageListCount = 6;
         EXPECT_EQ(app->ReadErrorList(0, 3160, c.selector, app->errorList), c.code);
-        EXPECT_EQ(machine->commands.size(), c.commandsSent);
+        EXPECT_EQ(machine->Commands().size(), c.commandsSent);
         EXPECT_EQ(app->errorList[0][0], 0x77);
         EXPECT_EQ(app->errorListCount, 5);
         EXPECT_EQ(app->pageListCount, 6);
@@ -164,12 +164,12 @@ TEST_F(ErrorList, FailuresKeepTheListAndItsCount) {
 TEST_F(ErrorList, PageReadRestoresTheFullTimeLimit) {
     BootDrive(3160, 0);
     ASSERT_TRUE(app->UnlockVendorCommands(0));
-    machine->commands.clear();
+    machine->ForgetCommands();
     app->timeoutSeconds = 2;
     EXPECT_EQ(app->ReadErrorListPages(0, 0x32), 0);
     EXPECT_EQ(app->timeoutSeconds, 60);
     EXPECT_FALSE(app->explicitCountMode);
-    EXPECT_EQ(machine->commands.at(0).dataBytes, 4096u);
+    EXPECT_EQ(machine->Commands().at(0).sectors, 8u);
 }
 
 }  // namespace

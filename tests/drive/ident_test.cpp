@@ -11,7 +11,7 @@
 namespace {
 
 using DriveFixture = test::Bench;
-using test::SentCommand;
+using sim::TraceEntry;
 
 class Identify : public DriveFixture {};
 
@@ -174,11 +174,11 @@ TEST_F(Identify, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
     const uint8_t expectedDevice[4] = {0xA0, 0xB0, 0xA0, 0xB0};
     for (int position = 0; position < 4; ++position) {
         SCOPED_TRACE(position);
-        machine->commands.clear();
+        machine->ForgetCommands();
         ASSERT_TRUE(app->IdentifyDevice(position));
-        ASSERT_EQ(machine->commands.size(), 1u);
-        const SentCommand& c = machine->commands[0];
-        EXPECT_EQ(c.channel, position / 2);
+        ASSERT_EQ(machine->Commands().size(), 1u);
+        const TraceEntry c = machine->Commands()[0];
+        EXPECT_EQ(c.position / 2, position / 2);
         EXPECT_EQ(c.device, expectedDevice[position]);
         EXPECT_EQ(c.command, wire::kOpIdentify);
         EXPECT_EQ(c.features, 0x00);
@@ -186,7 +186,7 @@ TEST_F(Identify, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
         EXPECT_EQ(c.lbaLow, 0x01);
         EXPECT_EQ(c.lbaMid, 0x00);
         EXPECT_EQ(c.lbaHigh, 0x00);
-        EXPECT_EQ(c.dataBytes, 512u);
+        EXPECT_EQ(c.sectors, 1u);
     }
 }
 
@@ -214,7 +214,7 @@ TEST_F(Identify, ConfirmedF10DuringIdentificationSetsAbortAndSkipsTheParse) {
     EXPECT_TRUE(app->IdentifyAndParse(0));
     EXPECT_EQ(app->abortRequested, 1);
     EXPECT_STREQ(app->model, "WHAT AN EARLIER DRIVE LEFT");
-    EXPECT_FALSE(KeysLeft());
+    EXPECT_EQ(KeysWaiting(), 0u);
 }
 
 TEST_F(Identify, OtherKeysDuringIdentificationAreConsumedWithoutEffect) {
@@ -223,16 +223,16 @@ TEST_F(Identify, OtherKeysDuringIdentificationAreConsumedWithoutEffect) {
     EXPECT_TRUE(app->IdentifyAndParse(0));
     EXPECT_EQ(app->abortRequested, 0);
     EXPECT_EQ(app->familyCode, 3135);
-    EXPECT_FALSE(KeysLeft());
+    EXPECT_EQ(KeysWaiting(), 0u);
 }
 
 TEST_F(Identify, ResetDevicePulsesSrstOnThePositionsChannel) {
     Boot(test::MachineWith({test::SupportedDrive(2), test::SupportedDrive(3)}));
     EXPECT_TRUE(app->ResetDevice(3));
-    EXPECT_EQ(machine->resets[1], 1);
-    EXPECT_EQ(machine->resets[0], 0);
+    EXPECT_EQ(machine->Resets(1), 1);
+    EXPECT_EQ(machine->Resets(0), 0);
     EXPECT_EQ(app->errorKind, CAta::KindNone);
-    EXPECT_TRUE(machine->commands.empty());
+    EXPECT_TRUE(machine->Commands().empty());
 }
 
 TEST_F(Identify, ResetDeviceThatNeverGetsReadyRecordsDeviceNotReady) {

@@ -13,7 +13,7 @@
 namespace {
 
 using DriveFixture = test::Bench;
-using test::SentCommand;
+using sim::TraceEntry;
 
 const char kModel[] = "ZORVALE KWN4080EG                       ";  // 40 characters
 const char kSerial[] = "SN25170000000000A3B7";                      // 20
@@ -140,18 +140,18 @@ TEST_F(ResultLog, ExtendedRecordOfA2517DriveWithTwoLoggedBlocks) {
     ASSERT_TRUE(app->SaveResultLog(0));
 
     EXPECT_EQ(machine->Opcodes(), (std::vector<uint8_t>{wire::kOpGuard, wire::kOpWriteLogArea, wire::kOpReadPages}));
-    const SentCommand& write = machine->commands[1];
+    const TraceEntry write = machine->Commands()[1];
     EXPECT_EQ(write.features, 0xA0);
     EXPECT_EQ(write.sectorCount, 0x01);
     EXPECT_EQ(write.lbaLow | write.lbaMid | write.lbaHigh, 0);
     EXPECT_EQ(write.device, 0xA0);
-    EXPECT_EQ(write.dataBytes, 1024u);
+    EXPECT_EQ(write.sectors, 2u);
     EXPECT_EQ(ExtendedOnDrive(0), ExpectedExtended(0));
-    const SentCommand& read = machine->commands[2];
+    const TraceEntry read = machine->Commands()[2];
     EXPECT_EQ(read.features, 0xA0);
     EXPECT_EQ(read.sectorCount, 0x00);
     EXPECT_EQ(read.device, 0xA0);
-    EXPECT_EQ(read.dataBytes, 1024u);
+    EXPECT_EQ(read.sectors, 2u);
     EXPECT_FALSE(app->explicitCountMode);
 
     // Written back into the drive record as well.
@@ -166,7 +166,7 @@ TEST_F(ResultLog, ExtendedReadBackDifferingInTheSecondSectorFails) {
     BootDrive(2517, 0, 'G', "log-readback-corrupt");
     FillRecord(0);
     EXPECT_FALSE(app->SaveResultLog(0));
-    EXPECT_EQ(machine->commands.size(), 3u);
+    EXPECT_EQ(machine->Commands().size(), 3u);
 }
 
 // Either form ends at its first command that fails: the sense read, the
@@ -207,7 +207,7 @@ TEST_F(ResultLog, CompactRecordOfA3150Drive) {
               (std::vector<uint8_t>{wire::kOpReadSense, wire::kOpGuard, wire::kOpWriteCompactLog, wire::kOpReadCompactLog}));
     // The drive reports its log sector as 02h and 13h - 3 in bytes 19 and 20 of its sense.
     for (int i : {2, 3}) {
-        const SentCommand& c = machine->commands[i];
+        const TraceEntry c = machine->Commands()[i];
         EXPECT_EQ(c.features, 0x00);
         EXPECT_EQ(c.sectorCount, 0x00);
         EXPECT_EQ(c.lbaLow, 0x00);
@@ -216,7 +216,7 @@ TEST_F(ResultLog, CompactRecordOfA3150Drive) {
         EXPECT_EQ(c.device, 0xA0);
     }
     EXPECT_EQ(CompactOnDrive(0), ExpectedCompact(0));
-    EXPECT_EQ(machine->commands[3].dataBytes, 512u);
+    EXPECT_EQ(machine->Commands()[3].sectors, 1u);
     EXPECT_FALSE(app->explicitCountMode);
 }
 
@@ -239,19 +239,19 @@ TEST_P(CompactLocation, RegistersOfTheWriteAndTheReadBack) {
     BootDrive(c.family, c.position, c.letter17);
     FillRecord(c.position);
     ASSERT_TRUE(app->SaveResultLog(c.position));
-    const SentCommand& write = machine->commands.at(2);
-    const SentCommand& read = machine->commands.at(3);
+    const TraceEntry write = machine->Commands().at(2);
+    const TraceEntry read = machine->Commands().at(3);
     ASSERT_EQ(write.command, wire::kOpWriteCompactLog);
     ASSERT_EQ(read.command, wire::kOpReadCompactLog);
-    for (const SentCommand* sent : {&write, &read}) {
-        EXPECT_EQ(sent->channel, c.position / 2);
+    for (const TraceEntry* sent : {&write, &read}) {
+        EXPECT_EQ(sent->position, c.position);
         EXPECT_EQ(sent->sectorCount, c.sectorCount);
         EXPECT_EQ(sent->lbaMid, c.lbaMid);
         EXPECT_EQ(sent->lbaHigh, c.lbaHigh);
         EXPECT_EQ(sent->device, c.device);
         EXPECT_EQ(sent->features | sent->lbaLow, 0);
     }
-    EXPECT_EQ(write.dataBytes, 512u);
+    EXPECT_EQ(write.sectors, 1u);
     EXPECT_EQ(CompactOnDrive(c.position), ExpectedCompact(c.position));
 }
 
@@ -286,7 +286,7 @@ TEST_F(ResultLog, FormChosenByFamily) {
         BootDrive(f);
         FillRecord(0);
         EXPECT_TRUE(app->SaveResultLog(0));
-        EXPECT_EQ(machine->commands.at(0).command, wire::kOpGuard);
+        EXPECT_EQ(machine->Commands().at(0).command, wire::kOpGuard);
         EXPECT_EQ(ExtendedOnDrive(0), ExpectedExtended(0));
     }
     for (FamilyCode f : compact) {
@@ -294,7 +294,7 @@ TEST_F(ResultLog, FormChosenByFamily) {
         BootDrive(f);
         FillRecord(0);
         EXPECT_TRUE(app->SaveResultLog(0));
-        EXPECT_EQ(machine->commands.at(0).command, wire::kOpReadSense);
+        EXPECT_EQ(machine->Commands().at(0).command, wire::kOpReadSense);
         EXPECT_EQ(CompactOnDrive(0), ExpectedCompact(0));
     }
 }

@@ -7,7 +7,7 @@
 namespace {
 
 using DriveFixture = test::Bench;
-using test::SentCommand;
+using sim::TraceEntry;
 
 class Smart : public DriveFixture {};
 
@@ -38,12 +38,12 @@ TEST_F(Smart, SmartCommandRegistersPerSubcommand) {
     Boot(test::SupportedDrive(1));
     for (const SubcommandCase& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << +c.subcommand);
-        machine->commands.clear();
+        machine->ForgetCommands();
         const bool done = app->SmartCommand(1, c.protocol, c.subcommand);
         // The simulated drive keeps no SMART log: it aborts D7h.
         EXPECT_EQ(done, c.subcommand != 0xD7);
-        ASSERT_EQ(machine->commands.size(), 1u);
-        const SentCommand& sent = machine->commands[0];
+        ASSERT_EQ(machine->Commands().size(), 1u);
+        const TraceEntry sent = machine->Commands()[0];
         EXPECT_EQ(sent.command, wire::kOpSmart);
         EXPECT_EQ(sent.features, c.subcommand);
         EXPECT_EQ(sent.sectorCount, c.sectorCount);
@@ -51,9 +51,9 @@ TEST_F(Smart, SmartCommandRegistersPerSubcommand) {
         EXPECT_EQ(sent.lbaMid, 0x4F);
         EXPECT_EQ(sent.lbaHigh, 0xC2);
         EXPECT_EQ(sent.device, 0xB0);
-        EXPECT_EQ(sent.channel, 0);
+        EXPECT_EQ(sent.position / 2, 0);
         // A DCh sector count is a subcommand value, not a length: one sector moves.
-        EXPECT_EQ(sent.dataBytes, c.protocol == CAta::DataIn && done ? 512u : 0u);
+        EXPECT_EQ(sent.sectors, c.protocol == CAta::DataIn && done ? 1u : 0u);
     }
 }
 
@@ -82,9 +82,9 @@ TEST_F(Smart, ReadSmartTablesFillsBothTablesByIndex) {
     Boot(DriveWithTables(2));
     ASSERT_EQ(app->ReadSmartTables(2), CSmart::kSmartOk);
     EXPECT_EQ(machine->Opcodes(), (std::vector<uint8_t>{wire::kOpSmart, wire::kOpSmart, wire::kOpSmart}));
-    EXPECT_EQ(machine->commands[0].features, 0xD8);
-    EXPECT_EQ(machine->commands[1].features, 0xD0);
-    EXPECT_EQ(machine->commands[2].features, 0xD1);
+    EXPECT_EQ(machine->Commands()[0].features, 0xD8);
+    EXPECT_EQ(machine->Commands()[1].features, 0xD0);
+    EXPECT_EQ(machine->Commands()[2].features, 0xD1);
 
     const SmartAttribute& a0 = app->attributeTable[0];
     EXPECT_EQ(a0.id, 0x01);
@@ -111,7 +111,7 @@ TEST_F(Smart, ReadSmartTablesReportsTheStepThatFailed) {
         SCOPED_TRACE(testing::Message() << std::hex << +c.failingSubcommand);
         Boot(Aborting(DriveWithTables(), c.failingSubcommand));
         EXPECT_EQ(app->ReadSmartTables(0), c.code);
-        EXPECT_EQ(machine->commands.back().features, c.failingSubcommand);
+        EXPECT_EQ(machine->Commands().back().features, c.failingSubcommand);
     }
 }
 
@@ -121,7 +121,7 @@ TEST_F(Smart, OutOfMemoryForAnyTableGives20WithoutACommand) {
         Boot(DriveWithTables());
         machine->allocationsLeft = allowed;
         EXPECT_EQ(app->ReadSmartTables(0), CSmart::kSmartOutOfMemory);
-        EXPECT_TRUE(machine->commands.empty());
+        EXPECT_TRUE(machine->Commands().empty());
     }
     Boot(DriveWithTables());
     EXPECT_EQ(app->ReadSmartTables(0), CSmart::kSmartOk);

@@ -118,4 +118,50 @@ TEST_F(CommandTraceTest, TheTraceKeepsTheNewestEntriesWithinItsCapacity) {
     EXPECT_TRUE(machine().Trace().empty());
 }
 
+TEST_F(CommandTraceTest, ARaisedCapacityKeepsThatManyEntries) {
+    machine().SetTraceCapacity(100);
+    for (int i = 0; i < 150; ++i) RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
+    EXPECT_LE(machine().Trace().size(), 100u);
+    EXPECT_GT(machine().Trace().size(), 50u) << "no more than half dropped at once";
+    EXPECT_EQ(machine().Trace().size() + machine().TraceDropped(), 150u);
+}
+
+// The observer sees a command after it is recorded and before the drive
+// acts on it: the error register still holds what it held before.
+TEST_F(CommandTraceTest, TheObserverSeesEachCommandBeforeTheDriveActs) {
+    struct Seen {
+        uint8_t command;
+        bool ended;
+        bool lastInTrace;
+        uint8_t errorThen;
+    };
+    std::vector<Seen> seen;
+    machine().ObserveCommands([&](const TraceEntry& started) {
+        seen.push_back({started.command, started.ended, &machine().Trace().back() == &started,
+                        machine().DriveAt(started.position)->ShadowRegister(kRegError)});
+    });
+    const uint8_t errorBefore = machine().DriveAt(3)->ShadowRegister(kRegError);
+    ASSERT_NE(errorBefore, kErrorAbrt);
+    RunNonData(3, Task{0, 0, 0, 0, 0, 0xA0, 0x01});  // unknown: aborted
+    Issue(0, LbaTask(kCmdReadVerify, 500000, 200));
+    Out(0, kRegCommand, kCmdFlushCache);  // ignored: the drive is busy
+    platform::OutByte(kPrimaryControl, kControlSrst);
+    platform::OutByte(kPrimaryControl, 0);
+    WaitNotBusy(0);
+
+    ASSERT_EQ(seen.size(), 2u) << "neither the ignored command nor the reset";
+    EXPECT_EQ(seen[0].command, 0x01);
+    EXPECT_EQ(seen[0].errorThen, errorBefore) << "seen before the drive aborted it";
+    EXPECT_EQ(machine().DriveAt(3)->ShadowRegister(kRegError), kErrorAbrt);
+    EXPECT_EQ(seen[1].command, kCmdReadVerify);
+    for (const Seen& s : seen) {
+        EXPECT_FALSE(s.ended);
+        EXPECT_TRUE(s.lastInTrace);
+    }
+
+    machine().ObserveCommands(nullptr);
+    RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
+    EXPECT_EQ(seen.size(), 2u) << "an empty observer stops the calls";
+}
+
 }  // namespace

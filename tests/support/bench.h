@@ -1,8 +1,13 @@
-// The bench the drive-service and engine tests run on: a fresh simulated PC
-// per test, or per table row (Boot again), with the drives the test
-// describes and the machine's log of what the system sent them, keys typed
-// ahead or served by a script, and an application object with its transfer
-// buffers and the drive records as the flows allocate them.
+// The one test bench: a fresh simulated PC per test, or per table row (Boot
+// again), with the drives the test describes, the machine's trace of what
+// the system sent them, keys typed ahead or served by a script, pictures of
+// the screen, and an application object.
+//
+// The area fixtures derive from it and add only their own helpers.  By
+// default a test runs on a supported drive at position 0 and each Boot gives
+// the application object its transfer buffers and the drive records, as the
+// flows allocate them; a fixture that wants the machine's memory untouched
+// (or the program to allocate it itself) asks for AppMemory::Left.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,57 +19,56 @@
 
 #include "app/talq.h"
 #include "sim/drive/ata_drive.h"
+#include "sim/pc/key_script.h"
 #include "support/bench_machine.h"
 #include "support/drive_builder.h"
-#include "sim/pc/key_script.h"
-#include "support/key_input.h"
+#include "support/screen_picture.h"
 
 namespace test {
 
 class Bench : public ::testing::Test {
 protected:
-    // Without a Boot of its own a test runs on a supported drive at position 0.
-    void SetUp() override { Boot(MachineWith({SupportedDrive(0)})); }
+    enum class AppMemory { Allocated, Left };
+    explicit Bench(AppMemory memory = AppMemory::Allocated) : appMemory_(memory) {}
+
+    void SetUp() override { Boot(SupportedDrive(0)); }
     void TearDown() override { Discard(); }
 
-    // Drops the machine before and starts `config` with a new application.
-    void Boot(const sim::MachineConfig& config) {
-        Discard();
-        machine = std::make_unique<TracingMachine>(config);
-        platform::Install(machine.get());
-        app = std::make_unique<CTalq>();
-        ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-        ASSERT_TRUE(app->AllocateDriveRecords());
-        records = app->records;
-    }
-    void Boot(const sim::DriveConfig& drive) { Boot(MachineWith({drive})); }
-    void Discard() {
-        app.reset();  // gives its memory back while its machine is installed
-        records = nullptr;
-        platform::Install(nullptr);
-        script.reset();
-        machine.reset();
-    }
+    // Drops the machine before and starts `config` with a new application
+    // object.
+    BenchMachine& Boot(const sim::MachineConfig& config = sim::MachineConfig());
+    BenchMachine& Boot(const sim::DriveConfig& drive) { return Boot(MachineWith({drive})); }
+    BenchMachine& Boot(std::vector<sim::DriveConfig> drives) { return Boot(MachineWith(std::move(drives))); }
+    void Discard();
 
     // Keys in the keyboard buffer, typed before the system looks.
-    void TypeAhead(const std::string& names) { PushKeys(*machine, names); }
+    void TypeAhead(const std::string& names);
     // Keys handed over whenever the system waits for one ("Enter +500:F10").
-    void Keys(const std::string& names) { AttachKeyScript(*machine, names, &script); }
-    bool KeysLeft() { return !machine->GetKeyboard().Empty(); }
+    void Keys(const std::string& script);
+    size_t KeysWaiting() { return machine->GetKeyboard().Size(); }
+
+    // The program with these arguments (none: the interactive run) until it
+    // ends (its exit status) or waits for a key the script lacks.
+    static constexpr int kStillWaiting = -1;
+    int RunProgram(const std::vector<std::string>& args = {});
 
     // The simulated channels saw the host keep to the register protocol.
-    void ExpectNoProtocolViolations() {
-        const std::vector<std::string> violations = machine->ProtocolViolations();
-        EXPECT_TRUE(violations.empty()) << violations.front();
-    }
+    void ExpectNoProtocolViolations();
 
-    std::vector<SentCommand> Sent(uint8_t opcode) const { return machine->Sent(opcode); }
+    std::vector<sim::TraceEntry> Sent(uint8_t opcode) const { return machine->Sent(opcode); }
     sim::AtaDrive& DriveAt(int position) { return *machine->DriveAt(position); }
 
-    std::unique_ptr<TracingMachine> machine;
+    // The screen now (row and column 1-based).
+    std::string Text(int column, int row, int length) const;
+    uint8_t Attr(int column, int row) const;
+
+    std::unique_ptr<BenchMachine> machine;
     std::unique_ptr<sim::KeyScript> script;
     std::unique_ptr<CTalq> app;
-    DriveRecord* records = nullptr;
+    DriveRecord* records = nullptr;  // with AppMemory::Allocated
+
+private:
+    AppMemory appMemory_;
 };
 
 }  // namespace test

@@ -1,70 +1,110 @@
 #include "support/bench_machine.h"
 
+#include <gtest/gtest.h>
+
+#include "sim/pc/key_script.h"
+
 namespace test {
 namespace {
 
-// The legacy channels' command blocks and device control registers.
-constexpr uint16_t kCommandBlock[2] = {0x1F0, 0x170};
-constexpr uint16_t kDeviceControl[2] = {0x3F6, 0x376};
-constexpr uint16_t kCommandRegister = 7;
-constexpr uint8_t kSrst = 0x04;
+constexpr size_t kFirstWritesKept = 16;
+
+// Counts over the whole run need every entry the trace was given.
+void ExpectWholeTrace(const sim::Machine& machine) {
+    if (machine.TraceDropped() != 0) ADD_FAILURE() << "the command trace dropped entries";
+}
+
+bool ScreenShows(const uint8_t* text, const std::string& wanted) {
+    std::string chars;
+    for (int i = 0; i < platform::kTextMemoryBytes; i += 2) chars += static_cast<char>(text[i]);
+    return chars.find(wanted) != std::string::npos;
+}
 
 }  // namespace
 
-void TracingMachine::OutByte(uint16_t port, uint8_t value) {
-    if (firstWrites.size() < 16) firstWrites.push_back({port, value});
-    for (uint8_t channel = 0; channel < 2; ++channel) {
-        if (port == kDeviceControl[channel] && (value & kSrst)) ++resets[channel];
-        const uint16_t base = kCommandBlock[channel];
-        if (port <= base || port > base + kCommandRegister) continue;
-        auto& r = latched_[channel];
-        r[port - base] = value;
-        if (port - base == kCommandRegister) {
-            commands.push_back({channel, r[1], r[2], r[3], r[4], r[5], r[6], value, GetClock().Now()});
-            lastCommand_[channel] = static_cast<int>(commands.size()) - 1;
-            if (onCommand) onCommand(commands.back());
-        }
-    }
+BenchMachine::BenchMachine(const sim::MachineConfig& config) : sim::Machine(config) {
+    SetTraceCapacity(kTraceCapacity);
+}
+
+void BenchMachine::OutByte(uint16_t port, uint8_t value) {
+    if (firstWrites.size() < kFirstWritesKept) firstWrites.push_back({port, value});
     sim::Machine::OutByte(port, value);
 }
 
-void TracingMachine::CountData(uint16_t port, uint32_t bytes) {
-    for (int channel = 0; channel < 2; ++channel) {
-        const int last = lastCommand_[channel];
-        if (port == kCommandBlock[channel] && last >= 0 && last < static_cast<int>(commands.size())) {
-            commands[last].dataBytes += bytes;
-        }
+void BenchMachine::DelayMs(uint32_t milliseconds) {
+    delays.push_back(milliseconds);
+    if (pictureScreens) atDelays.push_back(Screen::Of(TextMemory()));
+    sim::Machine::DelayMs(milliseconds);
+}
+
+bool BenchMachine::KeyCheck(platform::KeyStroke* next) {
+    ++keyChecks;
+    KeyWhenShown& when = typeWhenShown;
+    if (!when.typed && !when.text.empty() && ScreenShows(TextMemory(), when.text)) {
+        when.typed = true;
+        const auto key = sim::KeyStrokeFromName(when.key);
+        if (key.has_value()) GetKeyboard().Push(*key);
     }
+    return sim::Machine::KeyCheck(next);
 }
 
-uint16_t TracingMachine::InWord(uint16_t port) {
-    CountData(port, 2);
-    return sim::Machine::InWord(port);
+platform::KeyStroke BenchMachine::KeyRead() {
+    if (pictureScreens) atKeyReads.push_back(Screen::Of(TextMemory()));
+    if (beforeKeyWait && GetKeyboard().Empty()) beforeKeyWait();
+    return sim::Machine::KeyRead();
 }
 
-void TracingMachine::OutWord(uint16_t port, uint16_t value) {
-    CountData(port, 2);
-    sim::Machine::OutWord(port, value);
+void BenchMachine::SetVideoMode(uint8_t mode) {
+    events.push_back("mode " + std::to_string(mode));
+    sim::Machine::SetVideoMode(mode);
 }
 
-void* TracingMachine::Allocate(size_t bytes) {
+void BenchMachine::StandardOutput(const char* text, size_t length) {
+    events.push_back("print");
+    sim::Machine::StandardOutput(text, length);
+}
+
+void* BenchMachine::Allocate(size_t bytes) {
     if (allocationsLeft == 0) return nullptr;
     if (allocationsLeft > 0) --allocationsLeft;
     return sim::Machine::Allocate(bytes);
 }
 
-std::vector<SentCommand> TracingMachine::Sent(uint8_t opcode) const {
-    std::vector<SentCommand> found;
-    for (const SentCommand& c : commands) {
+std::vector<sim::TraceEntry> BenchMachine::Commands() const {
+    ExpectWholeTrace(*this);
+    std::vector<sim::TraceEntry> commands;
+    for (const sim::TraceEntry& entry : Trace()) {
+        if (entry.kind == sim::TraceEntry::Kind::Command) commands.push_back(entry);
+    }
+    return commands;
+}
+
+std::vector<sim::TraceEntry> BenchMachine::Sent(uint8_t opcode) const {
+    std::vector<sim::TraceEntry> found;
+    for (const sim::TraceEntry& c : Commands()) {
         if (c.command == opcode) found.push_back(c);
     }
     return found;
 }
 
-std::vector<uint8_t> TracingMachine::Opcodes() const {
+std::vector<uint8_t> BenchMachine::Opcodes() const {
     std::vector<uint8_t> opcodes;
-    for (const SentCommand& c : commands) opcodes.push_back(c.command);
+    for (const sim::TraceEntry& c : Commands()) opcodes.push_back(c.command);
     return opcodes;
+}
+
+int BenchMachine::Resets(int channel) const {
+    ExpectWholeTrace(*this);
+    int resets = 0;
+    for (const sim::TraceEntry& entry : Trace()) {
+        if (entry.kind == sim::TraceEntry::Kind::Reset && entry.position / 2 == channel) ++resets;
+    }
+    return resets;
+}
+
+void BenchMachine::ForgetCommands() {
+    ClearTrace();
+    firstWrites.clear();
 }
 
 }  // namespace test

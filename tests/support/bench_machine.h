@@ -1,60 +1,80 @@
-// A simulated PC that notes what the system sent to its drives: every
-// command block (registers as written, in order, with the machine time of
-// the command register write and the data bytes that crossed the data port
-// for it) and every software reset pulsed on a channel; and memory that can
-// run out after a given number of allocations.
+// The simulated PC every test bench runs on.  The commands the system sent
+// its drives come from the machine's own command trace; on top of it the
+// machine notes what the tests watch: the first port writes, the pauses and
+// key checks, video-mode sets and standard output (cheap, always on),
+// pictures of the screen at every pause and key read (when a test asks for
+// them), a key typed when a text shows, and memory that runs out.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "sim/drive/command_trace.h"
 #include "sim/pc/machine.h"
+#include "support/screen_picture.h"
 
 namespace test {
 
-struct SentCommand {
-    uint8_t channel;
-    uint8_t features, sectorCount, lbaLow, lbaMid, lbaHigh, device, command;
-    uint64_t timeNs;         // machine time of the command register write
-    uint32_t dataBytes = 0;  // moved through the data port, either way
-
-    uint32_t Lba() const {
-        return (static_cast<uint32_t>(device & 0x0F) << 24) | (lbaHigh << 16) | (lbaMid << 8) |
-               lbaLow;
-    }
-    uint32_t Count() const { return sectorCount == 0 ? 256u : sectorCount; }
-};
-
-class TracingMachine : public sim::Machine {
+class BenchMachine : public sim::Machine {
 public:
-    using sim::Machine::Machine;
+    // Keeps every command of a whole-drive scan of the largest test drive.
+    static constexpr size_t kTraceCapacity = 1 << 20;
+
+    explicit BenchMachine(const sim::MachineConfig& config);
+
     void OutByte(uint16_t port, uint8_t value) override;
-    // The machine moves a doubleword as two words through these.
-    uint16_t InWord(uint16_t port) override;
-    void OutWord(uint16_t port, uint16_t value) override;
+    void DelayMs(uint32_t milliseconds) override;
+    bool KeyCheck(platform::KeyStroke* next) override;
+    platform::KeyStroke KeyRead() override;
+    void SetVideoMode(uint8_t mode) override;
+    void StandardOutput(const char* text, size_t length) override;
     void* Allocate(size_t bytes) override;
 
-    std::vector<SentCommand> commands;
+    // --- Commands, read from the trace (software resets left out).
+    std::vector<sim::TraceEntry> Commands() const;
     // The commands of one opcode, in the order sent.
-    std::vector<SentCommand> Sent(uint8_t opcode) const;
+    std::vector<sim::TraceEntry> Sent(uint8_t opcode) const;
     std::vector<uint8_t> Opcodes() const;
-    // The first port writes after the log was last cleared (port, value).
+    // Software resets pulsed on `channel` (0 primary, 1 secondary).
+    int Resets(int channel) const;
+    // Empties the trace and the first port writes: what follows is what a
+    // test looks at.
+    void ForgetCommands();
+    // Called as each command starts, before the drive acts on it.
+    void OnCommand(sim::CommandTrace::Observer observer) { ObserveCommands(std::move(observer)); }
+
+    // --- Always noted.
+    // The first port writes since the machine started or ForgetCommands() (port, value).
     std::vector<std::pair<uint16_t, uint8_t>> firstWrites;
-    // Software resets pulsed (SRST set in the device control register), per channel.
-    std::array<int, 2> resets{};
+    std::vector<uint32_t> delays;  // every pause, in order
+    int keyChecks = 0;
+    // "mode N" at each video-mode set, "print" at each piece of standard
+    // output; a test may add its own events in between.
+    std::vector<std::string> events;
+
+    // --- Screen pictures, while `pictureScreens` is set.
+    bool pictureScreens = false;
+    std::vector<Screen> atDelays;    // the screen as each pause began
+    std::vector<Screen> atKeyReads;  // the screen as each key read began
+    // Called when the system reads a key and the buffer is empty (it has to
+    // wait), before the wait.
+    std::function<void()> beforeKeyWait;
+
+    // Typed once, into the keyboard buffer, when the system first looks for
+    // a key (as it does between commands) while `text` stands anywhere on
+    // the screen.
+    struct KeyWhenShown {
+        std::string text;
+        std::string key;
+        bool typed = false;
+    } typeWhenShown;
+
     // Allocations that still succeed; negative: as many as memory allows.
     int allocationsLeft = -1;
-    // Called as each command register is written, before the drive sees it.
-    std::function<void(const SentCommand&)> onCommand;
-
-private:
-    void CountData(uint16_t port, uint32_t bytes);
-
-    std::array<std::array<uint8_t, 8>, 2> latched_{};
-    std::array<int, 2> lastCommand_ = {-1, -1};  // index into commands, per channel
 };
 
 }  // namespace test

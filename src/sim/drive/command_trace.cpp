@@ -26,8 +26,8 @@ void CommandTrace::Clear() {
 }
 
 void CommandTrace::MakeRoom() {
-    if (entries_.size() < kCapacity) return;
-    const int64_t half = static_cast<int64_t>(kCapacity / 2);
+    if (entries_.size() < capacity_) return;
+    const int64_t half = static_cast<int64_t>(capacity_ / 2);
     entries_.erase(entries_.begin(), entries_.begin() + half);
     dropped_ += static_cast<uint64_t>(half);
     for (int64_t& open : open_) open = open >= half ? open - half : -1;
@@ -38,6 +38,7 @@ void CommandTrace::Begin(const TraceEntry& started) {
     open_[started.position] = static_cast<int64_t>(entries_.size());
     words_[started.position] = 0;
     entries_.push_back(started);
+    if (observer_) observer_(entries_.back());
 }
 
 void CommandTrace::Ignored(const TraceEntry& written) {

@@ -12,14 +12,22 @@
 // busy, stays without an end.  A software reset pulse (SRST set, then
 // cleared) is an entry of its own.
 //
-// The record keeps the newest kCapacity entries; when it is full the oldest
-// half is dropped (Dropped() tells how many), so a long scan costs a bounded
-// amount of memory and one store per command.
+// The record keeps the newest kCapacity entries (or as many as
+// SetCapacity() asks for); when it is full the oldest half is dropped
+// (Dropped() tells how many), so a long scan costs a bounded amount of
+// memory and one store per command.
+//
+// An observer, when set, sees each command's entry as the command starts:
+// after the entry is recorded and before the drive acts on the command (so
+// a test can picture the screen as each command goes out).  Ignored
+// commands and resets are not shown to it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace sim {
@@ -50,6 +58,8 @@ struct TraceEntry {
         return (static_cast<uint32_t>(device & 0x0F) << 24) | (static_cast<uint32_t>(lbaHigh) << 16) |
                (static_cast<uint32_t>(lbaMid) << 8) | lbaLow;
     }
+    // The sectors the count register asks for (0 stands for 256).
+    uint32_t Count() const { return sectorCount == 0 ? 256u : sectorCount; }
 };
 
 // The entry of command `opcode` written at `nowNs` to `position`, with the
@@ -64,6 +74,11 @@ public:
     std::span<const TraceEntry> Entries() const { return entries_; }
     void Clear();
     uint64_t Dropped() const { return dropped_; }
+    // Keeps up to `entries` (at least 2) from now on.
+    void SetCapacity(size_t entries) { capacity_ = entries < 2 ? 2 : entries; }
+    using Observer = std::function<void(const TraceEntry& started)>;
+    // Replaces the observer; an empty one stops the calls.
+    void Observe(Observer observer) { observer_ = std::move(observer); }
 
     // --- Recording (the channels and drives).
     void Begin(const TraceEntry& started);
@@ -82,6 +97,8 @@ private:
     void MakeRoom();
 
     std::vector<TraceEntry> entries_;
+    size_t capacity_ = kCapacity;
+    Observer observer_;
     int64_t open_[4] = {-1, -1, -1, -1};  // index of the running command per position
     uint32_t words_[4] = {};
     uint64_t dropped_ = 0;

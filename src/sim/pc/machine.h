@@ -100,6 +100,12 @@ public:
     void ClearTrace() { trace_.Clear(); }
     // Entries the trace let go to stay within its capacity.
     uint64_t TraceDropped() const { return trace_.Dropped(); }
+    // The trace keeps up to `entries` from now on (a test reading every
+    // command of a whole-drive scan asks for more than the default).
+    void SetTraceCapacity(size_t entries) { trace_.SetCapacity(entries); }
+    // Called with each command's entry as it starts, before the drive acts
+    // on it; an empty observer stops the calls.
+    void ObserveCommands(CommandTrace::Observer observer) { trace_.Observe(std::move(observer)); }
     // Protocol violations and broken model invariants of both channels.
     std::vector<std::string> ProtocolViolations() const;
     const std::string& StandardOutputText() const { return stdout_; }
