@@ -22,7 +22,7 @@ protected:
 
 TEST_F(ReadClockTest, SlotsHoldTheBcdDateAndTimeOfTheirOwnRead) {
     app->ReadClock(CTalq::kSlotTestStart);
-    machine().GetClock().Advance(3 * sim::kNsPerSecond);  // past midnight
+    machine->GetClock().Advance(3 * sim::kNsPerSecond);  // past midnight
     app->ReadClock(CTalq::kSlotResultLog);
 
     const ClockDate& startDate = app->clockDate[CTalq::kSlotTestStart];

@@ -15,6 +15,7 @@
 #include "app/talq.h"
 #include "platform/console.h"
 #include "sim/pc/machine.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
@@ -23,28 +24,10 @@ const std::string kParameterError = "\nParameter Error! Please input correct par
 const std::string kClosingLines =
     "Thank you for using TALQ.\nPlease remove DOS diskette from the PC and turn the power off.\n";
 
-// A simulated PC that also notes every video mode set and every piece of
-// standard output, in the order they happen.
-class RecordingMachine : public sim::Machine {
-public:
-    explicit RecordingMachine(const sim::MachineConfig& config) : sim::Machine(config) {}
-
-    void SetVideoMode(uint8_t mode) override {
-        events.push_back("mode " + std::to_string(mode));
-        sim::Machine::SetVideoMode(mode);
-    }
-    void StandardOutput(const char* text, size_t length) override {
-        events.push_back("print");
-        sim::Machine::StandardOutput(text, length);
-    }
-
-    std::vector<std::string> events;
-};
-
 // Stands in for CTalq's three flows.  Each leaves traces a real flow leaves
 // too: a coloured mark on the screen and a hidden cursor.
 struct RecordingFlows {
-    RecordingMachine* machine = nullptr;
+    test::BenchMachine* machine = nullptr;
     int firstDriveStatus = 0;
 
     void Enter(const std::string& call) {
@@ -68,15 +51,14 @@ struct RecordingFlows {
     }
 };
 
-class EntryTest : public ::testing::Test {
+// The bench machine notes every video mode set and every piece of standard
+// output in its events, in the order they happen.
+class EntryTest : public test::SimFixture {
 protected:
-    void Boot(const sim::MachineConfig& config) {
-        machine = std::make_unique<RecordingMachine>(config);
-        platform::Install(machine.get());
+    void Boot(const sim::MachineConfig& config = sim::MachineConfig()) {
+        SimFixture::Boot(config);
         flows.machine = machine.get();
     }
-    void Boot() { Boot(sim::MachineConfig()); }
-    void TearDown() override { platform::Install(nullptr); }
 
     // Runs the routine with "talq" and `args`; an exit from inside counts as
     // the routine's status.
@@ -115,7 +97,6 @@ protected:
         return calls;
     }
 
-    std::unique_ptr<RecordingMachine> machine;
     RecordingFlows flows;
 };
 

@@ -46,7 +46,7 @@ protected:
         std::fill(ata.readBuffer, ata.readBuffer + kReadSize, kBehindPhase);
     }
     void ExpectNoViolations() {
-        std::vector<std::string> violations = machine().ProtocolViolations();
+        std::vector<std::string> violations = machine->ProtocolViolations();
         EXPECT_TRUE(violations.empty()) << violations.front();
     }
     void TearDown() override {
@@ -67,7 +67,7 @@ protected:
     std::vector<uint8_t> OnDisk(int position, uint32_t lba, uint32_t sectors) {
         std::vector<uint8_t> data(sectors * kSectorBytes);
         for (uint32_t k = 0; k < sectors; ++k) {
-            machine().DriveAt(position)->ReadSector(lba + k, data.data() + k * kSectorBytes);
+            machine->DriveAt(position)->ReadSector(lba + k, data.data() + k * kSectorBytes);
         }
         return data;
     }
@@ -82,7 +82,7 @@ protected:
         return std::vector<uint8_t>(ata.readBuffer, ata.readBuffer + bytes);
     }
     double SecondsSince(uint64_t start) {
-        return static_cast<double>(machine().GetClock().Now() - start) / sim::kNsPerSecond;
+        return static_cast<double>(machine->GetClock().Now() - start) / sim::kNsPerSecond;
     }
 
     CAta ata;
@@ -284,11 +284,11 @@ TEST_F(AtaSimTest, WaitsGiveUpJustOverTheLimitAndNotBefore) {
         BootDrive(c.position, c.faults, {}, c.startTime);
         ata.timeoutSeconds = c.timeoutSeconds;
         LoadMedia(c.position, wire::kOpReadVerify, 10, 1);
-        const uint64_t start = machine().GetClock().Now();
-        const uint32_t startTick = machine().GetClock().TickCount();
+        const uint64_t start = machine->GetClock().Now();
+        const uint32_t startTick = machine->GetClock().TickCount();
         EXPECT_FALSE(ata.IssueCommand(static_cast<uint8_t>(c.position / 2), CAta::NonData));
         const double seconds = SecondsSince(start);
-        EXPECT_EQ(machine().GetClock().TickCount() < startTick, c.crossesMidnight);
+        EXPECT_EQ(machine->GetClock().TickCount() < startTick, c.crossesMidnight);
         EXPECT_EQ(ata.errorKind, c.expectKind);
         if (c.expectText != nullptr) {
             EXPECT_STREQ(ata.errorText, c.expectText);
@@ -316,7 +316,7 @@ TEST_F(AtaSimTest, EmptyPositionsFailQuickly) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ata.LoadTaskFile(0, 1, 1, 0, 0, c.device, wire::kOpIdentify);
-        const uint64_t start = machine().GetClock().Now();
+        const uint64_t start = machine->GetClock().Now();
         EXPECT_FALSE(ata.IssueCommand(c.channel, CAta::DataIn));
         EXPECT_EQ(ata.errorKind, c.expectKind);
         EXPECT_LE(SecondsSince(start), 2.2);

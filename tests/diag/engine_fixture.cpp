@@ -18,6 +18,8 @@ sim::DriveConfig HealthyDrive(uint32_t sectors, int position) {
 void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys) {
     position = drive.position;
     Boot(drive);
+    // Every command of a whole-drive scan of the largest drive here.
+    machine->SetTraceCapacity(size_t{1} << 20);
     // What discovery copies into the record.
     std::strncpy(Record().model, drive.model.c_str(), sizeof(Record().model) - 1);
     std::strncpy(Record().serial, drive.serial.c_str(), sizeof(Record().serial) - 1);

@@ -23,7 +23,7 @@ TEST_F(Console, WritesAtTheCursorInTheCurrentAttribute) {
     EXPECT_EQ(Attr(17, 5), 0x07);  // untouched cell
     EXPECT_EQ(con::WhereX(), 17);
     EXPECT_EQ(con::WhereY(), 5);
-    EXPECT_EQ(machine().CursorColumn(), 17);
+    EXPECT_EQ(machine->CursorColumn(), 17);
 }
 
 TEST_F(Console, WritingPastColumn80WrapsToTheNextRow) {
@@ -86,15 +86,15 @@ TEST_F(Console, SavedRectangleComesBackCellForCell) {
 
 TEST_F(Console, CursorHidesAndShows) {
     con::HideCursor();
-    EXPECT_FALSE(machine().CursorVisible());
+    EXPECT_FALSE(machine->CursorVisible());
     con::ShowCursor();
-    EXPECT_TRUE(machine().CursorVisible());
+    EXPECT_TRUE(machine->CursorVisible());
 }
 
 TEST_F(Console, DelayMovesMachineTimeOnly) {
-    uint64_t before = machine().GetClock().Now();
+    uint64_t before = machine->GetClock().Now();
     con::Delay(60000);
-    EXPECT_GE(machine().GetClock().Now() - before, 60 * sim::kNsPerSecond);
+    EXPECT_GE(machine->GetClock().Now() - before, 60 * sim::kNsPerSecond);
 }
 
 TEST_F(Console, StandardOutputIsTeletypeAndKeepsCellAttributes) {
@@ -104,7 +104,7 @@ TEST_F(Console, StandardOutputIsTeletypeAndKeepsCellAttributes) {
     EXPECT_EQ(Text(1, 1, 25), "Thank you for using TALQ.");
     EXPECT_EQ(Text(1, 2, 4), "next");
     EXPECT_EQ(Attr(1, 1), 0x1F);
-    EXPECT_EQ(machine().StandardOutputText(), "Thank you for using TALQ.\nnext\n");
+    EXPECT_EQ(machine->StandardOutputText(), "Thank you for using TALQ.\nnext\n");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ TEST_F(ChannelTest, DeviceBitSelectsWhichDriveAnswersIdentify) {
         EXPECT_EQ(IdentifyString(data, 27, 20).substr(0, 12), position ? "SLAVE MODEL " : "MASTER MODEL")
             << "position " << position;
     }
-    EXPECT_TRUE(machine().ProtocolViolations().empty());
+    EXPECT_TRUE(machine->ProtocolViolations().empty());
 }
 
 TEST_F(ChannelTest, TaskFileWritesReachBothDevices) {
@@ -46,8 +46,8 @@ TEST_F(ChannelTest, SoftResetBusiesBothDevicesThenRestoresSignature) {
     RunNonData(3, LbaTask(kCmdReadVerify, 0x123456, 4));
     platform::OutByte(kSecondaryControl, kControlSrst);
     EXPECT_EQ(AltStatus(2) & kStatusBsy, kStatusBsy);
-    EXPECT_TRUE(machine().Channel(1).Drive(1)->ReadAltStatus() & kStatusBsy);
-    machine().GetClock().Advance(sim::kNsPerMs);
+    EXPECT_TRUE(machine->Channel(1).Drive(1)->ReadAltStatus() & kStatusBsy);
+    machine->GetClock().Advance(sim::kNsPerMs);
     EXPECT_EQ(AltStatus(2) & kStatusBsy, kStatusBsy) << "SRST held keeps the devices busy";
     platform::OutByte(kSecondaryControl, 0x00);
     ASSERT_TRUE(WaitNotBusy(2));
@@ -61,7 +61,7 @@ TEST_F(ChannelTest, SoftResetBusiesBothDevicesThenRestoresSignature) {
         EXPECT_EQ(r.lbaMid, 0) << position;
         EXPECT_EQ(r.lbaHigh, 0) << position;
     }
-    EXPECT_TRUE(machine().ProtocolViolations().empty());
+    EXPECT_TRUE(machine->ProtocolViolations().empty());
 }
 
 TEST_F(ChannelTest, ResetSelectsMasterAndEndsADataPhase) {
@@ -72,7 +72,7 @@ TEST_F(ChannelTest, ResetSelectsMasterAndEndsADataPhase) {
     platform::OutByte(kPrimaryControl, kControlSrst);
     platform::OutByte(kPrimaryControl, 0);
     ASSERT_TRUE(WaitNotBusy(0));
-    EXPECT_EQ(machine().Channel(0).SelectedDevice(), 0);
+    EXPECT_EQ(machine->Channel(0).SelectedDevice(), 0);
     EXPECT_EQ(In(0, kRegDevice), 0x00);
     Select(1);
     EXPECT_EQ(In(1, kRegStatus) & kStatusDrq, 0);
@@ -104,23 +104,23 @@ TEST_F(ChannelTest, EmptyPositionsReadAsOnHardware) {
         // latched copy of what was written.
         EXPECT_EQ(In(c.probed, kRegLbaLow), c.present.empty() ? 0xFF : 0x77) << c.name;
         EXPECT_EQ(platform::InWord(Base(c.probed)), 0xFFFF) << c.name;
-        EXPECT_EQ(machine().ProtocolViolations().size(), 1u) << c.name << ": the data read is logged";
+        EXPECT_EQ(machine->ProtocolViolations().size(), 1u) << c.name << ": the data read is logged";
     }
 }
 
 TEST_F(ChannelTest, PollingAnEmptyPositionCostsMachineTime) {
     Boot(MachineWith({Drive(0)}));
     Select(1);
-    const uint64_t start = machine().GetClock().Now();
+    const uint64_t start = machine->GetClock().Now();
     for (int i = 0; i < 2000; ++i) In(1, kRegStatus);
-    EXPECT_GE(machine().GetClock().Now() - start, 2 * sim::kNsPerSecond);
+    EXPECT_GE(machine->GetClock().Now() - start, 2 * sim::kNsPerSecond);
 }
 
 TEST_F(ChannelTest, StatusAcknowledgesTheInterruptAlternateStatusDoesNot) {
     Boot(MachineWith({Drive(0)}));
     Issue(0, LbaTask(kCmdReadVerify, 0, 8));
     ASSERT_TRUE(WaitNotBusy(0));
-    sim::AtaChannel& channel = machine().Channel(0);
+    sim::AtaChannel& channel = machine->Channel(0);
     EXPECT_TRUE(channel.InterruptLine());
     EXPECT_EQ(AltStatus(0), kStatusDrdy | kStatusDsc);
     EXPECT_TRUE(channel.InterruptLine()) << "alternate status leaves the interrupt pending";

@@ -16,12 +16,12 @@ constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
 class CommandTraceTest : public test::SimFixture {
 protected:
     void SetUp() override { Boot(MachineWith({Drive(0), Drive(3)})); }
-    const TraceEntry& Last() { return machine().Trace().back(); }
+    const TraceEntry& Last() { return machine->Trace().back(); }
 };
 
 TEST_F(CommandTraceTest, ANonDataCommandEndsWhenItsModelledBusyTimeRunsOut) {
     RunNonData(0, Task{0x11, 8, 0x34, 0x12, 0x00, 0xE0, kCmdReadVerify});
-    ASSERT_EQ(machine().Trace().size(), 1u);
+    ASSERT_EQ(machine->Trace().size(), 1u);
     const TraceEntry& e = Last();
     EXPECT_EQ(e.kind, TraceEntry::Kind::Command);
     EXPECT_EQ(e.position, 0);
@@ -57,10 +57,10 @@ TEST_F(CommandTraceTest, ResultsAndSectorsMovedPerCommand) {
          kErrorIdnf, 0},
     };
     for (const Case& c : cases) {
-        machine().ClearTrace();
+        machine->ClearTrace();
         Result result{};
         RunDataIn(c.position, c.task, c.blocks, &result, c.words);
-        ASSERT_EQ(machine().Trace().size(), 1u) << c.what;
+        ASSERT_EQ(machine->Trace().size(), 1u) << c.what;
         const TraceEntry& e = Last();
         EXPECT_EQ(e.position, c.position) << c.what;
         EXPECT_EQ(e.command, c.task.command) << c.what;
@@ -74,7 +74,7 @@ TEST_F(CommandTraceTest, ResultsAndSectorsMovedPerCommand) {
 
 TEST_F(CommandTraceTest, AWriteCountsTheSectorsTheHostSent) {
     RunDataOut(0, LbaTask(kCmdWriteSectors, 70, 2), std::vector<uint8_t>(1024, 0x5A));
-    ASSERT_EQ(machine().Trace().size(), 1u);
+    ASSERT_EQ(machine->Trace().size(), 1u);
     EXPECT_EQ(Last().sectors, 2u);
     EXPECT_EQ(Last().status, kReady);
 }
@@ -84,10 +84,10 @@ TEST_F(CommandTraceTest, AResetIsAnEntryAndLeavesTheCommandItCutShortUnended) {
     platform::OutByte(kPrimaryControl, kControlSrst);
     platform::OutByte(kPrimaryControl, 0);
     WaitNotBusy(0);
-    ASSERT_EQ(machine().Trace().size(), 2u);
-    EXPECT_FALSE(machine().Trace()[0].ended);
-    EXPECT_EQ(machine().Trace()[1].kind, TraceEntry::Kind::Reset);
-    EXPECT_EQ(machine().Trace()[1].position, 0);
+    ASSERT_EQ(machine->Trace().size(), 2u);
+    EXPECT_FALSE(machine->Trace()[0].ended);
+    EXPECT_EQ(machine->Trace()[1].kind, TraceEntry::Kind::Reset);
+    EXPECT_EQ(machine->Trace()[1].position, 0);
     RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
     EXPECT_TRUE(Last().ended) << "the next command is traced as usual";
 }
@@ -97,11 +97,11 @@ TEST_F(CommandTraceTest, ACommandWrittenWhileBusyIsKeptWithoutAnEnd) {
     Out(0, kRegCommand, kCmdFlushCache);
     WaitNotBusy(0);
     In(0, kRegStatus);
-    ASSERT_EQ(machine().Trace().size(), 2u);
-    EXPECT_TRUE(machine().Trace()[0].ended) << "the running command ends with its own result";
-    EXPECT_EQ(machine().Trace()[0].command, kCmdReadVerify);
-    EXPECT_FALSE(machine().Trace()[1].ended);
-    EXPECT_EQ(machine().ProtocolViolations().size(), 1u);
+    ASSERT_EQ(machine->Trace().size(), 2u);
+    EXPECT_TRUE(machine->Trace()[0].ended) << "the running command ends with its own result";
+    EXPECT_EQ(machine->Trace()[0].command, kCmdReadVerify);
+    EXPECT_FALSE(machine->Trace()[1].ended);
+    EXPECT_EQ(machine->ProtocolViolations().size(), 1u);
 }
 
 TEST_F(CommandTraceTest, TheTraceKeepsTheNewestEntriesWithinItsCapacity) {
@@ -109,21 +109,21 @@ TEST_F(CommandTraceTest, TheTraceKeepsTheNewestEntriesWithinItsCapacity) {
     for (size_t i = 0; i < issued; ++i) {
         RunNonData(0, Task{0, static_cast<uint8_t>(i), 0, 0, 0, 0xA0, kCmdFlushCache});
     }
-    const auto trace = machine().Trace();
+    const auto trace = machine->Trace();
     EXPECT_LE(trace.size(), sim::CommandTrace::kCapacity);
-    EXPECT_EQ(trace.size() + machine().TraceDropped(), issued);
+    EXPECT_EQ(trace.size() + machine->TraceDropped(), issued);
     EXPECT_EQ(trace.back().sectorCount, static_cast<uint8_t>(issued - 1));
     EXPECT_TRUE(trace.back().ended);
-    machine().ClearTrace();
-    EXPECT_TRUE(machine().Trace().empty());
+    machine->ClearTrace();
+    EXPECT_TRUE(machine->Trace().empty());
 }
 
 TEST_F(CommandTraceTest, ARaisedCapacityKeepsThatManyEntries) {
-    machine().SetTraceCapacity(100);
+    machine->SetTraceCapacity(100);
     for (int i = 0; i < 150; ++i) RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
-    EXPECT_LE(machine().Trace().size(), 100u);
-    EXPECT_GT(machine().Trace().size(), 50u) << "no more than half dropped at once";
-    EXPECT_EQ(machine().Trace().size() + machine().TraceDropped(), 150u);
+    EXPECT_LE(machine->Trace().size(), 100u);
+    EXPECT_GT(machine->Trace().size(), 50u) << "no more than half dropped at once";
+    EXPECT_EQ(machine->Trace().size() + machine->TraceDropped(), 150u);
 }
 
 // The observer sees a command after it is recorded and before the drive
@@ -136,11 +136,11 @@ TEST_F(CommandTraceTest, TheObserverSeesEachCommandBeforeTheDriveActs) {
         uint8_t errorThen;
     };
     std::vector<Seen> seen;
-    machine().ObserveCommands([&](const TraceEntry& started) {
-        seen.push_back({started.command, started.ended, &machine().Trace().back() == &started,
-                        machine().DriveAt(started.position)->ShadowRegister(kRegError)});
+    machine->ObserveCommands([&](const TraceEntry& started) {
+        seen.push_back({started.command, started.ended, &machine->Trace().back() == &started,
+                        machine->DriveAt(started.position)->ShadowRegister(kRegError)});
     });
-    const uint8_t errorBefore = machine().DriveAt(3)->ShadowRegister(kRegError);
+    const uint8_t errorBefore = machine->DriveAt(3)->ShadowRegister(kRegError);
     ASSERT_NE(errorBefore, kErrorAbrt);
     RunNonData(3, Task{0, 0, 0, 0, 0, 0xA0, 0x01});  // unknown: aborted
     Issue(0, LbaTask(kCmdReadVerify, 500000, 200));
@@ -152,14 +152,14 @@ TEST_F(CommandTraceTest, TheObserverSeesEachCommandBeforeTheDriveActs) {
     ASSERT_EQ(seen.size(), 2u) << "neither the ignored command nor the reset";
     EXPECT_EQ(seen[0].command, 0x01);
     EXPECT_EQ(seen[0].errorThen, errorBefore) << "seen before the drive aborted it";
-    EXPECT_EQ(machine().DriveAt(3)->ShadowRegister(kRegError), kErrorAbrt);
+    EXPECT_EQ(machine->DriveAt(3)->ShadowRegister(kRegError), kErrorAbrt);
     EXPECT_EQ(seen[1].command, kCmdReadVerify);
     for (const Seen& s : seen) {
         EXPECT_FALSE(s.ended);
         EXPECT_TRUE(s.lastInTrace);
     }
 
-    machine().ObserveCommands(nullptr);
+    machine->ObserveCommands(nullptr);
     RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
     EXPECT_EQ(seen.size(), 2u) << "an empty observer stops the calls";
 }

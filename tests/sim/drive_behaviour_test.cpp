@@ -82,7 +82,7 @@ TEST_F(DriveBehaviourTest, ExecuteDeviceDiagnosticIsAnsweredByEverySet) {
         EXPECT_EQ(r.lbaMid, 0);
         EXPECT_EQ(r.lbaHigh, 0);
         EXPECT_EQ(r.device, device);
-        EXPECT_TRUE(machine().ProtocolViolations().empty()) << machine().ProtocolViolations().front();
+        EXPECT_TRUE(machine->ProtocolViolations().empty()) << machine->ProtocolViolations().front();
     }
 }
 
@@ -127,14 +127,14 @@ TEST_F(DriveBehaviourTest, EmptyPositionResetAndTransferRegistersFollowTheSet) {
         EXPECT_EQ(Fields(ReadResult(1)), Fields(e.afterVerify));
 
         Pulse();
-        machine().GetClock().Advance(20 * sim::kNsPerMs);
+        machine->GetClock().Advance(20 * sim::kNsPerMs);
         EXPECT_EQ(Fields(ReadResult(1)), Fields(e.afterReset));
 
         Pulse();
-        machine().GetClock().Advance(2 * sim::kNsPerMs);
+        machine->GetClock().Advance(2 * sim::kNsPerMs);
         Select(0, 0xE0);
         EXPECT_EQ(AltStatus(0) & kStatusBsy, e.busy2msAfterReset ? kStatusBsy : 0);
-        machine().GetClock().Advance(20 * sim::kNsPerMs);
+        machine->GetClock().Advance(20 * sim::kNsPerMs);
 
         Issue(0, LbaTask(kCmdReadSectors, 10, 2));
         WaitNotBusy(0);
@@ -151,8 +151,8 @@ TEST_F(DriveBehaviourTest, SoftResetSelectsDeviceZeroUnlessTheDriveKeepsTheSelec
         Select(1);
         platform::OutByte(kPrimaryControl, kControlSrst);
         platform::OutByte(kPrimaryControl, 0);
-        machine().GetClock().Advance(20 * sim::kNsPerMs);  // an absent device 1 shows no BSY to wait on
-        EXPECT_EQ(machine().Channel(0).SelectedDevice(), selectedAfter);
+        machine->GetClock().Advance(20 * sim::kNsPerMs);  // an absent device 1 shows no BSY to wait on
+        EXPECT_EQ(machine->Channel(0).SelectedDevice(), selectedAfter);
         EXPECT_EQ(In(0, kRegStatus), selectedAfter == 0 ? 0x50 : 0x00);
         EXPECT_EQ(In(0, kRegDevice), deviceAfter);
     }

@@ -20,8 +20,8 @@ class DriveCommandTest : public test::SimFixture {
 protected:
     void TearDown() override {
         if (HasFatalFailure() == false && machine_booted_) {
-            EXPECT_TRUE(machine().ProtocolViolations().empty())
-                << machine().ProtocolViolations().front();
+            EXPECT_TRUE(machine->ProtocolViolations().empty())
+                << machine->ProtocolViolations().front();
         }
         test::SimFixture::TearDown();
     }
@@ -89,7 +89,7 @@ TEST_F(DriveCommandTest, WrittenSectorsReadBackAndUnwrittenReadAsZero) {
     EXPECT_EQ(r.status, kReady);
     EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 512), std::vector<uint8_t>(512, 0));
     EXPECT_EQ(std::vector<uint8_t>(back.begin() + 512, back.begin() + 4 * 512), data);
-    EXPECT_EQ(machine().DriveAt(0)->Image().SectorsInMemory(), 3u);
+    EXPECT_EQ(machine->DriveAt(0)->Image().SectorsInMemory(), 3u);
 }
 
 TEST_F(DriveCommandTest, ImageFileIsSparseAndKeepsWrittenSectorsAcrossRuns) {
@@ -292,7 +292,7 @@ TEST_F(DriveCommandTest, ProtocolViolationsAreLoggedAndMoveNothing) {
     Out(0, kRegLbaLow, 0x99);           // while BSY
     ASSERT_TRUE(WaitNotBusy(0));
     EXPECT_EQ(In(0, kRegStatus), kReady) << "the command written while busy was ignored";
-    const std::vector<std::string> log = machine().ProtocolViolations();
+    const std::vector<std::string> log = machine->ProtocolViolations();
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0], "primary master: data read without DRQ");
     EXPECT_EQ(log[1], "primary master: data write without DRQ");

@@ -19,7 +19,7 @@ protected:
         drive.faultLbas = std::move(lbas);
         return Boot(MachineWith({drive}));
     }
-    uint64_t Now() { return machine().GetClock().Now(); }
+    uint64_t Now() { return machine->GetClock().Now(); }
     sim::Machine& BootWithRules(std::vector<sim::FaultRule> rules) {
         sim::DriveConfig drive = Drive(0);
         drive.faultRules = std::move(rules);
@@ -191,7 +191,7 @@ TEST_F(DriveFaultTest, AnAbortRuleTakesOnlyItsNthMatchingCommandInItsRange) {
         {LbaTask(kCmdReadVerify, 150, 1), kReady},       // the third
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
-        machine().ClearTrace();
+        machine->ClearTrace();
         Result r{};
         if (steps[i].task.command == kCmdReadSectors) {
             RunDataIn(0, steps[i].task, 256, &r);
@@ -201,8 +201,8 @@ TEST_F(DriveFaultTest, AnAbortRuleTakesOnlyItsNthMatchingCommandInItsRange) {
         EXPECT_EQ(r.status, steps[i].status) << "step " << i;
         if (r.status & kStatusErr) {
             EXPECT_EQ(r.error, kErrorUnc);
-            EXPECT_EQ(machine().DriveAt(0)->LastSense(), (sim::Sense{0x03, 0x11, 0x00}));
-            const sim::TraceEntry& e = machine().Trace().front();
+            EXPECT_EQ(machine->DriveAt(0)->LastSense(), (sim::Sense{0x03, 0x11, 0x00}));
+            const sim::TraceEntry& e = machine->Trace().front();
             EXPECT_EQ(e.endNs - e.startNs, 7 * sim::kNsPerMs) << "the fixed busy time";
         }
     }
@@ -222,12 +222,12 @@ TEST_F(DriveFaultTest, AnAbortRuleWithoutSenseKeepsTheLastSense) {
     sim::FaultRule rule = AbortRule({{kCmdFlushCache, {}}});
     BootWithRules({rule});
     RunNonData(0, LbaTask(kCmdReadSectors, 5000000, 1));  // beyond the end: a sense of its own
-    const sim::Sense before = machine().DriveAt(0)->LastSense();
+    const sim::Sense before = machine->DriveAt(0)->LastSense();
     ASSERT_NE(before, (sim::Sense{}));
     Result r = RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
     EXPECT_EQ(r.status, kReadyErr);
     EXPECT_EQ(r.error, kErrorAbrt);
-    EXPECT_EQ(machine().DriveAt(0)->LastSense(), before);
+    EXPECT_EQ(machine->DriveAt(0)->LastSense(), before);
 }
 
 TEST_F(DriveFaultTest, AFeaturesValueNarrowsTheCommandsARuleTakes) {
@@ -280,7 +280,7 @@ TEST_F(DriveFaultTest, ChangeByteCountsOverTheWholeTransferOrFromItsEnd) {
             EXPECT_EQ(data[i], i == changed ? 0x81 : 0x00) << "byte " << i;
         }
         uint8_t stored[512];
-        machine().DriveAt(0)->ReadSector(0x40 + changed / 512, stored);
+        machine->DriveAt(0)->ReadSector(0x40 + changed / 512, stored);
         EXPECT_EQ(stored[changed % 512], 0x00) << "the media keeps the right byte";
     }
 }
@@ -332,7 +332,7 @@ TEST_F(DriveFaultTest, ReplaceDataSendsTheGivenBytesThenZerosInTheDrivesOwnBlock
         ASSERT_EQ(data[i], expected) << "byte " << i << ": the first rule's bytes, change-byte over them, then 00h";
     }
     uint8_t stored[512];
-    machine().DriveAt(0)->ReadSector(0x40, stored);
+    machine->DriveAt(0)->ReadSector(0x40, stored);
     EXPECT_EQ(stored[0], 0x77) << "the media keeps its own data";
 
     const std::vector<uint8_t> failing = RunDataIn(0, LbaTask(kCmdReadSectors, 0x4F, 2), 2, &r);
@@ -350,7 +350,7 @@ TEST_F(DriveFaultTest, ReplaceDataLongerThanTheTransferSendsOnlyTheTransfer) {
     const std::vector<uint8_t> data = RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 2, &r);
     EXPECT_EQ(data, std::vector<uint8_t>(512, 0x5A));
     EXPECT_EQ(r.status, kReady) << "no DRQ after the one block";
-    EXPECT_TRUE(machine().ProtocolViolations().empty());
+    EXPECT_TRUE(machine->ProtocolViolations().empty());
 }
 
 TEST_F(DriveFaultTest, SetRegistersGivesTheNamedRegistersWhenTheCommandEnds) {
@@ -394,7 +394,7 @@ TEST_F(DriveFaultTest, SetRegistersGivesTheNamedRegistersWhenTheCommandEnds) {
         EXPECT_EQ(std::vector<uint8_t>({r.status, r.error, r.sectorCount, r.lbaLow, r.lbaMid, r.lbaHigh, r.device}),
                   std::vector<uint8_t>({e.status, e.error, e.sectorCount, e.lbaLow, e.lbaMid, e.lbaHigh, e.device}))
             << c.what;
-        EXPECT_TRUE(machine().ProtocolViolations().empty()) << c.what;
+        EXPECT_TRUE(machine->ProtocolViolations().empty()) << c.what;
     }
 }
 
@@ -410,7 +410,7 @@ TEST_F(DriveFaultTest, ACommandRefusedBeforeTheRulesKeepsNoRegistersOfTheOneBefo
 
 TEST_F(DriveFaultTest, AnUnknownFaultNameIsReportedNotDropped) {
     BootWith({"drq-kept", "melted-platter"});
-    const std::vector<std::string> violations = machine().ProtocolViolations();
+    const std::vector<std::string> violations = machine->ProtocolViolations();
     ASSERT_EQ(violations.size(), 1u);
     EXPECT_NE(violations[0].find("unknown fault \"melted-platter\""), std::string::npos) << violations[0];
 }

@@ -14,7 +14,7 @@ using namespace simtest;
 
 class DriveTimingTest : public test::SimFixture {
 protected:
-    uint64_t Now() { return machine().GetClock().Now(); }
+    uint64_t Now() { return machine->GetClock().Now(); }
     // Machine time of one command run to its end through the ports.
     uint64_t Timed(const Task& task) {
         const uint64_t start = Now();

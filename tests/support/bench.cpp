@@ -9,9 +9,10 @@ namespace test {
 BenchMachine& Bench::Boot(const sim::MachineConfig& config) {
     Discard();
     machine = std::make_unique<BenchMachine>(config);
+    machine->pictureScreens = options_.pictureScreens;
     platform::Install(machine.get());
     app = std::make_unique<CTalq>();
-    if (appMemory_ == AppMemory::Allocated) {
+    if (options_.appMemory == AppMemory::Allocated) {
         EXPECT_TRUE(app->AllocateBuffers(65536, 32768));
         EXPECT_TRUE(app->AllocateDriveRecords());
         records = app->records;

@@ -7,7 +7,8 @@
 // default a test runs on a supported drive at position 0 and each Boot gives
 // the application object its transfer buffers and the drive records, as the
 // flows allocate them; a fixture that wants the machine's memory untouched
-// (or the program to allocate it itself) asks for AppMemory::Left.
+// (or the program to allocate it itself) asks for AppMemory::Left, and one
+// that checks screens step by step asks for pictures.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,10 +27,17 @@
 
 namespace test {
 
+enum class AppMemory { Allocated, Left };
+
+// What a fixture asks of every Boot.
+struct BenchOptions {
+    AppMemory appMemory = AppMemory::Allocated;
+    bool pictureScreens = false;  // BenchMachine::pictureScreens
+};
+
 class Bench : public ::testing::Test {
 protected:
-    enum class AppMemory { Allocated, Left };
-    explicit Bench(AppMemory memory = AppMemory::Allocated) : appMemory_(memory) {}
+    explicit Bench(BenchOptions options = {}) : options_(options) {}
 
     void SetUp() override { Boot(SupportedDrive(0)); }
     void TearDown() override { Discard(); }
@@ -68,7 +76,7 @@ protected:
     DriveRecord* records = nullptr;  // with AppMemory::Allocated
 
 private:
-    AppMemory appMemory_;
+    BenchOptions options_;
 };
 
 }  // namespace test

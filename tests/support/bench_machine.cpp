@@ -22,10 +22,6 @@ bool ScreenShows(const uint8_t* text, const std::string& wanted) {
 
 }  // namespace
 
-BenchMachine::BenchMachine(const sim::MachineConfig& config) : sim::Machine(config) {
-    SetTraceCapacity(kTraceCapacity);
-}
-
 void BenchMachine::OutByte(uint16_t port, uint8_t value) {
     if (firstWrites.size() < kFirstWritesKept) firstWrites.push_back({port, value});
     sim::Machine::OutByte(port, value);

@@ -21,10 +21,7 @@ namespace test {
 
 class BenchMachine : public sim::Machine {
 public:
-    // Keeps every command of a whole-drive scan of the largest test drive.
-    static constexpr size_t kTraceCapacity = 1 << 20;
-
-    explicit BenchMachine(const sim::MachineConfig& config);
+    using sim::Machine::Machine;
 
     void OutByte(uint16_t port, uint8_t value) override;
     void DelayMs(uint32_t milliseconds) override;
@@ -34,7 +31,8 @@ public:
     void StandardOutput(const char* text, size_t length) override;
     void* Allocate(size_t bytes) override;
 
-    // --- Commands, read from the trace (software resets left out).
+    // --- Commands, read from the trace (software resets left out); a check
+    // fails when the trace dropped entries (SetTraceCapacity).
     std::vector<sim::TraceEntry> Commands() const;
     // The commands of one opcode, in the order sent.
     std::vector<sim::TraceEntry> Sent(uint8_t opcode) const;

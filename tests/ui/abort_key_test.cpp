@@ -27,7 +27,7 @@ TEST_F(AbortKey, NoKeyWaitingReturnsAtOnce) {
     const Screen before = Screen::Current();
     EXPECT_FALSE(app->PollAbortKey());  // no key script: a wait would throw
     EXPECT_EQ(ScreenDiff(before, Screen::Current()), "");
-    EXPECT_TRUE(machine().atKeyReads.empty());
+    EXPECT_TRUE(machine->atKeyReads.empty());
 }
 
 TEST_F(AbortKey, OtherKeysAreConsumedWithoutEffect) {
@@ -66,7 +66,7 @@ TEST_F(AbortKey, F10AsksOverTheScreenAndPutsItBack) {
         Keys(c.answer);
         EXPECT_EQ(app->PollAbortKey(), c.quit);
         EXPECT_EQ(ScreenDiff(before, Screen::Current()), "");
-        EXPECT_EQ(machine().BytesAllocated(), 0u);
+        EXPECT_EQ(machine->BytesAllocated(), 0u);
     }
 }
 
@@ -74,7 +74,7 @@ TEST_F(AbortKey, QuestionShowsTheKeyHelpAndTheYesNoDialog) {
     TypeAhead("F10");
     Keys("Esc");
     app->PollAbortKey();
-    const Screen& asking = machine().atKeyReads.at(1);  // the dialog's first read
+    const Screen& asking = machine->atKeyReads.at(1);  // the dialog's first read
     EXPECT_EQ(CharPicture(asking, {1, 25, 22, 25}), "\n| ENTER Yes    ESC No  |\n");
     EXPECT_EQ(asking.Attr(2, 25), 0x74);
     EXPECT_EQ(asking.Attr(8, 25), 0x70);
@@ -89,12 +89,12 @@ TEST_F(AbortKey, SecondF10TypedQuicklyIsIgnoredByTheDialog) {
     TypeAhead("F10 F10");
     Keys("Enter");
     EXPECT_TRUE(app->PollAbortKey());
-    EXPECT_EQ(machine().atKeyReads.size(), 3u);  // F10, F10 in the dialog, Enter
+    EXPECT_EQ(machine->atKeyReads.size(), 3u);  // F10, F10 in the dialog, Enter
 }
 
 TEST_F(AbortKey, WithoutItsSaveAreaOnlyTheStatusBarStaysChanged) {
     const Screen before = Screen::Current();
-    machine().failAllocations = 1000;  // no DOS memory at all
+    machine->allocationsLeft = 0;  // no DOS memory at all
     TypeAhead("F10");
     Keys("Right Enter");
     EXPECT_FALSE(app->PollAbortKey());
@@ -106,7 +106,7 @@ TEST_F(AbortKey, WithoutItsSaveAreaOnlyTheStatusBarStaysChanged) {
         }
     }
     EXPECT_EQ(CharPicture({1, 25, 22, 25}), "\n| ENTER Yes    ESC No  |\n");
-    EXPECT_EQ(machine().BytesAllocated(), 0u);
+    EXPECT_EQ(machine->BytesAllocated(), 0u);
 }
 
 }  // namespace

@@ -115,7 +115,7 @@ TEST_F(KeyReading, WaitingReadsWaitForTheNextTypedKey) {
     Keys("Esc F1");
     EXPECT_EQ(ui.ReadKey(), 27);
     EXPECT_TRUE(ui::IsExtended(ui.ReadKeyStroke(), ui::kScanF1));
-    EXPECT_EQ(machine().keyChecks, 0);  // a blocking read, not a spin on the check
+    EXPECT_EQ(machine->keyChecks, 0);  // a blocking read, not a spin on the check
 }
 
 TEST_F(KeyReading, FlushKeysEmptiesTheBufferWithoutWaiting) {

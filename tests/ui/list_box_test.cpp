@@ -65,7 +65,7 @@ private:
 TEST_F(ListBoxTest, TenItemsScrollDownByOneRowAndPgUpGoesBackToTheTop) {
     Keys("Down Down Down Down PgUp Esc");
     EXPECT_EQ(Show(Numbered("Item ", 10), 4, {10}), -1);
-    const auto& reads = machine().atKeyReads;
+    const auto& reads = machine->atKeyReads;
     ASSERT_EQ(reads.size(), 6u);
     EXPECT_EQ(CharPicture(reads[0], {10, 5, 17, 10}), R"(
 |┌──────┐|
@@ -87,7 +87,7 @@ TEST_F(ListBoxTest, TenItemsScrollDownByOneRowAndPgUpGoesBackToTheTop) {
 TEST_F(ListBoxTest, WrapAroundAndPagingScrollToTheEnds) {
     Keys("Up Down Up Up Up Up PgDn Enter");
     EXPECT_EQ(Show(Numbered("Item ", 10), 4, {10}), 9);
-    const auto& reads = machine().atKeyReads;
+    const auto& reads = machine->atKeyReads;
     ASSERT_EQ(reads.size(), 8u);
     // Up from the first item: the last item on the last row.
     EXPECT_EQ(Lines(reads[1], 4, 6), "\n|Item 6|\n|Item 7|\n|Item 8|\n|Item 9|\n");
@@ -107,7 +107,7 @@ TEST_F(ListBoxTest, GroupsAreSeparatedByDashesThatAreSteppedOver) {
     const std::vector<std::string> texts = {"A0", "A1", "A2", "B0", "B1", "B2"};
     Keys("Down Down Down Up Up Up Up Enter");
     EXPECT_EQ(Show(texts, 4, {3, 3}), 5);
-    const auto& reads = machine().atKeyReads;
+    const auto& reads = machine->atKeyReads;
     ASSERT_EQ(reads.size(), 8u);
     EXPECT_EQ(Lines(reads[0], 4, 2), "\n|A0|\n|A1|\n|A2|\n|--|\n");
     EXPECT_EQ(Highlight(reads[0], 4, 2), "\n|HH|\n|ii|\n|ii|\n|ii|\n");
@@ -176,7 +176,7 @@ TEST_F(ListBoxTest, KeypadDigitsMoveLikeTheirArrowAndPagingKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start();
-        test::RawKeys(machine(), c.keys);
+        test::RawKeys(*machine, c.keys);
         EXPECT_EQ(Show(Numbered("Drive ", 4), 4, {4}), c.result);
     }
 }
@@ -217,7 +217,7 @@ TEST_F(ListBoxTest, ConfigurationListAsWideAsItsLongestLine) {
     Keys("Esc");
     ShowConfiguration({"  Drive 0: " + std::string(60, 'n'), "  Drive 1: None",
                        "  Drive 2: None", "  Drive 3: None"});
-    const Screen& shown = machine().atKeyReads[0];
+    const Screen& shown = machine->atKeyReads[0];
     // Columns 4 to 76, rows 9 to 14, heading on row 9, lines from column 5.
     for (int row = 9; row <= 14; ++row) {
         EXPECT_EQ(shown.Attr(3, row) >> 4, 0) << row;
@@ -240,7 +240,7 @@ TEST_F(ListBoxTest, ConfigurationListNarrowerThanItsHeadingIsCentred) {
     Keys("Down Esc");
     ShowConfiguration({"  Drive 0: " + std::string(58, 'n'), "  Drive 1: Other",
                        "  Drive 2: None", "  Drive 3: None"});
-    const Screen& shown = machine().atKeyReads[1];
+    const Screen& shown = machine->atKeyReads[1];
     // 71-character heading, odd: 76 columns wide, columns 4 to 79.
     EXPECT_EQ(shown.Attr(79, 12) >> 4, ui::kCyan);
     EXPECT_EQ(shown.Attr(80, 12) >> 4, 0);
@@ -249,7 +249,7 @@ TEST_F(ListBoxTest, ConfigurationListNarrowerThanItsHeadingIsCentred) {
     EXPECT_EQ(shown.Attr(6, 11), 0x70);  // the highlight spans the inside
     EXPECT_EQ(shown.Attr(78, 11), 0x70);
     EXPECT_EQ(shown.Attr(6, 10), 0x30);
-    EXPECT_FALSE(machine().CursorVisible());
+    EXPECT_FALSE(machine->CursorVisible());
 }
 
 // A list longer than the screen: the window takes all 25 rows and shows 23
@@ -266,7 +266,7 @@ TEST_F(ListBoxTest, ListTallerThanTheScreenFillsItAndScrolls) {
     EXPECT_EQ(ui.ListBox(10, 1, 0, FrameSingle, ui::kBlue, ui::kYellow, ui::kWhite, 0, nullptr,
                          ui::kWhite, items.data(), 30, 30, 1, group, ui::kRed, EdgeNone, 0, 0, 0),
               23);
-    const auto& reads = machine().atKeyReads;
+    const auto& reads = machine->atKeyReads;
     ASSERT_EQ(reads.size(), 24u);
     EXPECT_EQ(CharPicture(reads.front(), {10, 1, 16, 2}), "\n|┌─────┐|\n|│Row00│|\n");
     EXPECT_EQ(CharPicture(reads.front(), {10, 24, 16, 25}), "\n|│Row22│|\n|└─────┘|\n");
@@ -278,8 +278,8 @@ TEST_F(ListBoxTest, ListTallerThanTheScreenFillsItAndScrolls) {
 TEST_F(ListBoxTest, AnimatedListOpensWithFifteenMillisecondSteps) {
     Keys("Enter");
     ShowConfiguration({"  Drive 0: None", "  Drive 1: None", "  Drive 2: None", "  Drive 3: None"});
-    ASSERT_FALSE(machine().delays.empty());
-    for (uint32_t delay : machine().delays) EXPECT_EQ(delay, 15u);
+    ASSERT_FALSE(machine->delays.empty());
+    for (uint32_t delay : machine->delays) EXPECT_EQ(delay, 15u);
 }
 
 }  // namespace

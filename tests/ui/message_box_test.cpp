@@ -62,8 +62,8 @@ TEST_F(MessageBoxTest, QuitQuestionWindowTextAndButtons) {
     con::ClearScreen();
     Keys("Esc");
     AskQuit();
-    ASSERT_EQ(machine().atKeyReads.size(), 1u);
-    const Screen& asking = machine().atKeyReads[0];
+    ASSERT_EQ(machine->atKeyReads.size(), 1u);
+    const Screen& asking = machine->atKeyReads[0];
     EXPECT_EQ(CharPicture(asking, {24, 10, 59, 17}), R"(
 |╔════════════════════════════════╗  |
 |║                                ║  |
@@ -122,8 +122,8 @@ TEST_F(MessageBoxTest, GeometryFollowsTextLengthAndButtonSet) {
         Start();
         Keys("Esc");
         Notice(c.text.c_str(), c.buttonSet);
-        ASSERT_EQ(machine().atKeyReads.size(), 1u);
-        const Screen& asking = machine().atKeyReads[0];
+        ASSERT_EQ(machine->atKeyReads.size(), 1u);
+        const Screen& asking = machine->atKeyReads[0];
         const Rect window = RedArea(asking);
         EXPECT_EQ(window.left, c.window.left);
         EXPECT_EQ(window.top, c.window.top);
@@ -185,7 +185,7 @@ TEST_F(MessageBoxTest, KeysPerButtonSetAndTheScreenRestored) {
         Keys(c.keys);
         EXPECT_EQ(Notice("Please answer the question.", c.buttonSet), c.result);
         EXPECT_EQ(test::ScreenDiff(before, Screen::Current()), "");
-        EXPECT_EQ(machine().BytesAllocated(), 0u);
+        EXPECT_EQ(machine->BytesAllocated(), 0u);
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(MessageBoxTest, KeypadArrowDigitsMoveTheFocusOfTwoButtonSets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buttonSet);
         Start();
-        test::RawKeys(machine(), c.keys);
+        test::RawKeys(*machine, c.keys);
         EXPECT_EQ(Notice("Please answer the question.", c.buttonSet), c.result);
     }
 }
@@ -218,12 +218,12 @@ TEST_F(MessageBoxTest, TabMovesTheFocusAndRedrawsTheButtons) {
     Notice("0123456789", YesNoCancel);
     // Labels: Yes at 28, No at 40, Cancel at 49 on row 14.
     const int labels[] = {28, 40, 49};
-    ASSERT_EQ(machine().atKeyReads.size(), 4u);
+    ASSERT_EQ(machine->atKeyReads.size(), 4u);
     for (int read = 0; read < 4; ++read) {
         SCOPED_TRACE(read);
         for (int b = 0; b < 3; ++b) {
             const uint8_t expected = b == read % 3 ? 0x2E : 0x20;
-            EXPECT_EQ(machine().atKeyReads[read].Attr(labels[b], 14), expected) << b;
+            EXPECT_EQ(machine->atKeyReads[read].Attr(labels[b], 14), expected) << b;
         }
     }
 }
@@ -245,9 +245,9 @@ TEST_F(MessageBoxTest, EnterShowsThePressedButtonForAShortPause) {
         Start();
         Keys(c.keys);
         Notice("0123456789", c.buttonSet);
-        ASSERT_FALSE(machine().delays.empty());
-        EXPECT_EQ(machine().delays.back(), 100u);
-        const Screen& pressed = machine().atDelays.back();
+        ASSERT_FALSE(machine->delays.empty());
+        EXPECT_EQ(machine->delays.back(), 100u);
+        const Screen& pressed = machine->atDelays.back();
         EXPECT_EQ(CharPicture(pressed, {c.bar, 14, c.bar + 9, 14}),
                   std::string("\n|") + c.row + "|\n");
         EXPECT_EQ(pressed.Attr(c.bar, 14), 0x44);       // blanked in the window colour
@@ -260,11 +260,11 @@ TEST_F(MessageBoxTest, EnterShowsThePressedButtonForAShortPause) {
 TEST_F(MessageBoxTest, EscLeavesWithoutPressFeedbackAndDrawnWindowsDoNotAnimate) {
     Keys("Esc");
     Notice("0123456789", YesNo, 0);
-    EXPECT_TRUE(machine().delays.empty());
+    EXPECT_TRUE(machine->delays.empty());
     Keys("Enter");
     Notice("0123456789", YesNo, 1);
-    ASSERT_GE(machine().delays.size(), 2u);
-    EXPECT_EQ(machine().delays.front(), 6u);
+    ASSERT_GE(machine->delays.size(), 2u);
+    EXPECT_EQ(machine->delays.front(), 6u);
 }
 
 TEST_F(MessageBoxTest, KeyTypedBeforehandChoosesTheFirstButtonAtOnce) {
@@ -277,7 +277,7 @@ TEST_F(MessageBoxTest, UnknownButtonSetReturnsAtOnceAndLeavesTheWindow) {
     EXPECT_EQ(Notice("0123456789", 6), ResultNone);  // no key script: a read would throw
     EXPECT_NE(test::ScreenDiff(before, Screen::Current()), "");
     EXPECT_EQ(RedArea(Screen::Current()).left, 34);
-    EXPECT_EQ(machine().BytesAllocated(), 0u);
+    EXPECT_EQ(machine->BytesAllocated(), 0u);
 }
 
 // The dialog's save area is its own: with no DOS memory left at all it still
@@ -290,7 +290,7 @@ TEST_F(MessageBoxTest, WithoutDosMemoryTheQuestionIsAskedAndTheScreenPutBack) {
     const Screen before = Screen::Current();
     Keys("Right Enter");
     EXPECT_EQ(AskQuit(), ResultNo);
-    EXPECT_EQ(machine().atKeyReads.at(0).Char(26, 12), 'A');
+    EXPECT_EQ(machine->atKeyReads.at(0).Char(26, 12), 'A');
     EXPECT_EQ(test::ScreenDiff(before, Screen::Current()), "");
 }
 
@@ -303,7 +303,7 @@ TEST_F(MessageBoxTest, TextOf256CharactersOrMoreIsCutAt255) {
     const Screen before = Screen::Current();
     Keys("Enter");
     EXPECT_EQ(Notice(text.c_str(), OkOnly), ResultOk);
-    const Screen& asking = machine().atKeyReads.at(0);
+    const Screen& asking = machine->atKeyReads.at(0);
     const Rect window = RedArea(asking);
     EXPECT_EQ(window.top, 5);  // h = 255 / 60 + 3 = 7, T = 12 - 7
     EXPECT_EQ(window.bottom, 15);

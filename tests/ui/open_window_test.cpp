@@ -20,7 +20,7 @@ class OpenWindowTest : public test::ScreenFixture {
 protected:
     std::vector<std::string> PicturesAtPauses(Rect rect) {
         std::vector<std::string> pictures;
-        for (const Screen& screen : machine().atDelays) pictures.push_back(CharPicture(screen, rect));
+        for (const Screen& screen : machine->atDelays) pictures.push_back(CharPicture(screen, rect));
         return pictures;
     }
 
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(OpenWindowTest, EvenWidthOpensInTwoStepsAfterTheCentrePair) {
     ui.OpenWindow(10, 5, 6, 4, 10, ui::kBlue, FrameDouble, ui::kYellow, 0, 0, nullptr, EdgeNone);
-    EXPECT_EQ(machine().delays, (std::vector<uint32_t>{10, 10}));
+    EXPECT_EQ(machine->delays, (std::vector<uint32_t>{10, 10}));
     const std::vector<std::string> expected = {
         R"(
 |  ╔══╗  |
@@ -60,12 +60,12 @@ TEST_F(OpenWindowTest, EvenWidthOpensInTwoStepsAfterTheCentrePair) {
 )"};
     EXPECT_EQ(PicturesAtPauses({9, 5, 16, 8}), expected);
     EXPECT_EQ(CharPicture({9, 5, 16, 8}), expected.back());
-    EXPECT_FALSE(machine().CursorVisible());
+    EXPECT_FALSE(machine->CursorVisible());
 }
 
 TEST_F(OpenWindowTest, OddWidthMovesTheRightSideAloneInTheLastStep) {
     ui.OpenWindow(10, 5, 7, 4, 25, ui::kBlue, FrameDouble, ui::kYellow, 0, 0, nullptr, EdgeNone);
-    EXPECT_EQ(machine().delays, (std::vector<uint32_t>{25, 25, 25}));
+    EXPECT_EQ(machine->delays, (std::vector<uint32_t>{25, 25, 25}));
     const std::vector<std::string> expected = {
         R"(
 |  ╔══╗   |

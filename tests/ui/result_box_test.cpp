@@ -55,7 +55,7 @@ TEST_F(ResultBoxTest, OkDialogLayout) {
     info.errorCode = 0x1A2B;
     info.suffix = "A1";
     EXPECT_EQ(Show(0, info), 1);
-    const Screen& asking = machine().atKeyReads.at(0);
+    const Screen& asking = machine->atKeyReads.at(0);
     EXPECT_EQ(CharPicture(asking, {12, 8, 71, 20}), R"(
 |╔═══════════════════════ F A I L ════════════════════════╗▒▒|
 |║                                                        ║  |
@@ -127,7 +127,7 @@ TEST_F(ResultBoxTest, InformationLines) {
         Start();
         Keys("Enter");
         Show(0, c.info);
-        EXPECT_EQ(InfoLine(machine().atKeyReads.at(0)), c.line);
+        EXPECT_EQ(InfoLine(machine->atKeyReads.at(0)), c.line);
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(ResultBoxTest, WithoutMessageLinesOnlyTitleInformationAndButtonsShow) {
     info.showNumber = 1;
     info.number = 7;
     Show(0, info, 0);
-    const Screen& asking = machine().atKeyReads.at(0);
+    const Screen& asking = machine->atKeyReads.at(0);
     for (int row = 9; row <= 16; ++row) {
         for (int column = 13; column <= 68; ++column) {
             if (row == 12 && column == 15) continue;
@@ -153,9 +153,9 @@ TEST_F(ResultBoxTest, OkClosesOnAnyKeyWithPressFeedback) {
         Start();
         Keys(key);
         EXPECT_EQ(Show(0), 1);
-        ASSERT_FALSE(machine().delays.empty());
-        EXPECT_EQ(machine().delays.back(), 50u);
-        const Screen& pressed = machine().atDelays.back();
+        ASSERT_FALSE(machine->delays.empty());
+        EXPECT_EQ(machine->delays.back(), 50u);
+        const Screen& pressed = machine->atDelays.back();
         EXPECT_EQ(CharPicture(pressed, {36, 17, 45, 18}), "\n|    Ok    |\n|          |\n");
         EXPECT_EQ(pressed.Attr(36, 17), 0x77);
         EXPECT_EQ(pressed.Attr(40, 17), 0x2E);
@@ -166,7 +166,7 @@ TEST_F(ResultBoxTest, OkClosesOnAnyKeyWithPressFeedback) {
 TEST_F(ResultBoxTest, QuestionLayoutWithKeyHelp) {
     Keys("Esc");
     Show(1);
-    const Screen& asking = machine().atKeyReads.at(0);
+    const Screen& asking = machine->atKeyReads.at(0);
     EXPECT_EQ(CharPicture(asking, {30, 17, 52, 18}), R"(
 |   Yes   ▄     No   ▄  |
 |  ▄▄▄▄▄▄▄▄   ▄▄▄▄▄▄▄▄  |
@@ -201,7 +201,7 @@ TEST_F(ResultBoxTest, QuestionKeys) {
         TypeAhead(c.typedBefore);
         Keys(c.keys);
         EXPECT_EQ(Show(1), c.result);
-        const bool pressPause = !machine().delays.empty() && machine().delays.back() == 50u;
+        const bool pressPause = !machine->delays.empty() && machine->delays.back() == 50u;
         EXPECT_EQ(pressPause, c.pressed);
     }
 }
@@ -222,7 +222,7 @@ TEST_F(ResultBoxTest, KeypadArrowDigitsMoveTheFocus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Start();
-        test::RawKeys(machine(), c.keys);
+        test::RawKeys(*machine, c.keys);
         EXPECT_EQ(Show(1), c.result);
     }
 }
@@ -230,7 +230,7 @@ TEST_F(ResultBoxTest, KeypadArrowDigitsMoveTheFocus) {
 TEST_F(ResultBoxTest, PressingNoShowsItsButtonPressed) {
     Keys("Tab Enter");
     EXPECT_EQ(Show(1), 0);
-    const Screen& pressed = machine().atDelays.back();
+    const Screen& pressed = machine->atDelays.back();
     EXPECT_EQ(CharPicture(pressed, {42, 17, 51, 18}), "\n|    No    |\n|          |\n");
     EXPECT_EQ(pressed.Attr(42, 17), 0x77);
     EXPECT_EQ(pressed.Attr(46, 17), 0x2E);

@@ -79,8 +79,8 @@ TEST_F(Title, TitleScreen) {
 TEST_F(Title, FirstPageWithItsRedNames) {
     Keys("Esc");
     EXPECT_EQ(app->ShowDisclaimer(), 0);
-    ASSERT_EQ(machine().atKeyReads.size(), 1u);  // page 2 never shown
-    const Screen& page = machine().atKeyReads[0];
+    ASSERT_EQ(machine->atKeyReads.size(), 1u);  // page 2 never shown
+    const Screen& page = machine->atKeyReads[0];
     EXPECT_EQ(CharPicture(page, {5, 6, 5, 6}), "\n|╔|\n");
     EXPECT_EQ(CharPicture(page, {30, 6, 50, 6}), "\n| D I S C L A I M E R |\n");
     EXPECT_EQ(page.Attr(31, 6), 0x3E);
@@ -102,8 +102,8 @@ TEST_F(Title, FirstPageWithItsRedNames) {
 TEST_F(Title, SecondPageWithItsRedNamesButtonsAndKeyHelp) {
     Keys("Space Esc");
     EXPECT_EQ(app->ShowDisclaimer(), 0);
-    ASSERT_EQ(machine().atKeyReads.size(), 2u);
-    const Screen& page = machine().atKeyReads[1];
+    ASSERT_EQ(machine->atKeyReads.size(), 2u);
+    const Screen& page = machine->atKeyReads[1];
     ExpectPageLayout(page, 20);
     ExpectRedName(page, 8, 7, kProduct);
     ExpectRedName(page, 65, 12, "ZORVALE");
@@ -158,7 +158,7 @@ TEST_F(Title, KeysTypedDuringTheTitleAreDiscarded) {
 TEST_F(Title, TabMovesTheFocusBetweenAgreeAndQuit) {
     Keys("Space Tab Left Esc");
     app->ShowDisclaimer();
-    const auto& reads = machine().atKeyReads;
+    const auto& reads = machine->atKeyReads;
     ASSERT_EQ(reads.size(), 4u);
     const uint8_t agree[] = {0x2E, 0x20, 0x2E};
     for (int i = 0; i < 3; ++i) {
@@ -185,8 +185,8 @@ TEST_F(Title, EnterShowsTheChosenButtonPressed) {
         app = std::make_unique<CTalq>();
         Keys(c.keys);
         EXPECT_EQ(app->ShowDisclaimer(), c.agreed);
-        EXPECT_EQ(machine().delays.back(), 50u);
-        const Screen& pressed = machine().atDelays.back();
+        EXPECT_EQ(machine->delays.back(), 50u);
+        const Screen& pressed = machine->atDelays.back();
         EXPECT_EQ(CharPicture(pressed, {c.bar, 21, c.bar + 9, 21}),
                   std::string("\n|") + c.row + "|\n");
         EXPECT_EQ(pressed.Attr(c.bar, 21), 0x33);
@@ -197,9 +197,9 @@ TEST_F(Title, EnterShowsTheChosenButtonPressed) {
 TEST_F(Title, DisclaimerOpensWithTheSlowAnimation) {
     Keys("Esc");
     app->ShowDisclaimer();
-    ASSERT_FALSE(machine().delays.empty());
-    for (uint32_t delay : machine().delays) EXPECT_EQ(delay, 25u);
-    EXPECT_EQ(machine().delays.size(), 35u);  // 71 columns: 34 pairs, then the right side
+    ASSERT_FALSE(machine->delays.empty());
+    for (uint32_t delay : machine->delays) EXPECT_EQ(delay, 25u);
+    EXPECT_EQ(machine->delays.size(), 35u);  // 71 columns: 34 pairs, then the right side
 }
 
 }  // namespace
