@@ -177,16 +177,25 @@ TEST_F(Smart, ReturnStatusTellsAnExceededThreshold) {
     }
 }
 
-// Only the pair F4h 2Ch in LBA mid and high says exceeded; one byte of it is not enough.
+// Only the pair F4h 2Ch in LBA mid and high says exceeded; one byte of it is
+// not enough.  The drive leaves each pair after RETURN STATUS by a rule.
 TEST_F(Smart, ReturnStatusPairNeedsBothBytes) {
     const struct {
         uint8_t mid, high;
         bool exceeded;
     } cases[] = {{0xF4, 0x2C, true}, {0xF4, 0xC2, false}, {0x4F, 0x2C, false}, {0x4F, 0xC2, false}};
     for (const auto& c : cases) {
-        app->resultLbaMid = c.mid;
-        app->resultLbaHigh = c.high;
-        EXPECT_EQ(app->SmartThresholdExceeded(), c.exceeded) << std::hex << +c.mid << "/" << +c.high;
+        SCOPED_TRACE(testing::Message() << std::hex << +c.mid << "/" << +c.high);
+        sim::DriveConfig drive = test::SupportedDrive();
+        sim::FaultRule leaves;
+        leaves.commands = {{wire::kOpSmart, 0xDA}};
+        leaves.effect = sim::FaultEffect::SetRegisters;
+        leaves.registers.lbaMid = c.mid;
+        leaves.registers.lbaHigh = c.high;
+        drive.faultRules.push_back(leaves);
+        Boot(drive);
+        ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xDA));
+        EXPECT_EQ(app->SmartThresholdExceeded(), c.exceeded);
     }
 }
 
