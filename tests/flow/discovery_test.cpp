@@ -41,8 +41,8 @@ int PaintedBarCells(const test::Screen& screen) {
 TEST_F(DiscoveryTest, WindowAsTheFirstDriveIsAsked) {
     Boot({Drive(0, kOtherModel, "TV120-000042")});
     Discover();
-    ASSERT_FALSE(machine().identifies.empty());
-    const test::Screen& screen = machine().identifies.front().screen;
+    ASSERT_FALSE(identifies.empty());
+    const test::Screen& screen = identifies.front().screen;
     EXPECT_EQ(CharPicture(screen, {10, 11, 69, 16}), R"(
 |┌──────────────────────────────────────────────────────────┐|
 |│                                                          │|
@@ -73,32 +73,32 @@ TEST_F(DiscoveryTest, FailedPositionKeepsNoneAndTheBarStillAdvances) {
     failing.faults = {"identify-aborted"};
     Boot({Drive(0, kOtherModel, "TV120-000042"), failing, Drive(2, kSupportedModel, "ZV80A1234567")});
     std::vector<uint16_t> limits;
-    machine().onIdentify = [&](int) { limits.push_back(app().timeoutSeconds); };
+    onIdentify = [&](int) { limits.push_back(app->timeoutSeconds); };
 
     const CTalq::DriveCounts counts = Discover();
 
     // Every position that answers the bus is asked; before each, ten cells
     // per earlier position are painted, the failed one included.
-    ASSERT_EQ(machine().identifies.size(), 3u);
+    ASSERT_EQ(identifies.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE("identify " + std::to_string(i));
-        EXPECT_EQ(machine().identifies[i].position, i);
-        EXPECT_EQ(PaintedBarCells(machine().identifies[i].screen), 10 * i);
+        EXPECT_EQ(identifies[i].position, i);
+        EXPECT_EQ(PaintedBarCells(identifies[i].screen), 10 * i);
     }
     EXPECT_EQ(PaintedBarCells(test::Screen::Current()), 40);
     EXPECT_EQ(std::vector<uint16_t>(3, 2), limits);
-    EXPECT_EQ(app().timeoutSeconds, 60);
+    EXPECT_EQ(app->timeoutSeconds, 60);
 
     EXPECT_EQ(counts.ownBrand, 1);
     EXPECT_EQ(counts.other, 1);
-    const DriveRecord& record = app().records[1];
+    const DriveRecord& record = app->records[1];
     EXPECT_EQ(record.driveClass, kClassNoDrive);
     EXPECT_STREQ(record.model, "");
     EXPECT_STREQ(record.serial, "");
     EXPECT_STREQ(record.firmware, "");
-    EXPECT_EQ(std::string(app().driveRows[1]), "  Drive 1: None" + std::string(56, ' '));
-    EXPECT_EQ(std::string(app().driveRows[3]), "  Drive 3: None" + std::string(56, ' '));
-    EXPECT_EQ(std::string(app().driveRows[0]), "  Drive 0: HDD (Other Supplier)");
+    EXPECT_EQ(std::string(app->driveRows[1]), "  Drive 1: None" + std::string(56, ' '));
+    EXPECT_EQ(std::string(app->driveRows[3]), "  Drive 3: None" + std::string(56, ' '));
+    EXPECT_EQ(std::string(app->driveRows[0]), "  Drive 0: HDD (Other Supplier)");
 }
 
 TEST_F(DiscoveryTest, ClassesCountersAndRowsByModel) {
@@ -135,54 +135,54 @@ TEST_F(DiscoveryTest, ClassesCountersAndRowsByModel) {
         drive.firmware = "KR6.20A";
         sim::MachineConfig config;
         config.drives = {drive};
-        Reboot(config);
+        Boot(config);
         const CTalq::DriveCounts counts = Discover();
         EXPECT_EQ(counts.ownBrand, c.ownBrand);
         EXPECT_EQ(counts.other, c.other);
-        const DriveRecord& record = app().records[0];
+        const DriveRecord& record = app->records[0];
         EXPECT_EQ(record.driveClass, c.driveClass);
         EXPECT_EQ(std::string(record.model), c.model + std::string(40 - strlen(c.model), ' '));
         EXPECT_EQ(std::string(record.serial), "ZV80A1234567        ");
         EXPECT_EQ(std::string(record.firmware), "KR6.20A ");
-        EXPECT_EQ(std::string(app().driveRows[0]), c.row);
+        EXPECT_EQ(std::string(app->driveRows[0]), c.row);
     }
 }
 
 TEST_F(DiscoveryTest, RecordIsPreparedAgainForEachPass) {
     Boot({Drive(0, kSupportedModel, "ZV80A1234567")});
-    ASSERT_TRUE(app().AllocateBuffers(65536, 32768));
-    ASSERT_TRUE(app().AllocateDriveRecords());
-    for (DriveRecord* r = app().records; r != app().records + 4; ++r) {
+    ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
+    ASSERT_TRUE(app->AllocateDriveRecords());
+    for (DriveRecord* r = app->records; r != app->records + 4; ++r) {
         r->tested = 1;
         r->logCount = 7;
         memset(r->model, 'x', sizeof r->model - 1);
     }
-    app().DiscoverDrives();
+    app->DiscoverDrives();
     for (int p = 0; p < 4; ++p) {
         SCOPED_TRACE(p);
-        EXPECT_EQ(app().records[p].tested, 0);
-        EXPECT_EQ(app().records[p].logCount, 0);
+        EXPECT_EQ(app->records[p].tested, 0);
+        EXPECT_EQ(app->records[p].logCount, 0);
     }
-    EXPECT_EQ(std::string(app().records[0].model).substr(0, 19), kSupportedModel);
-    EXPECT_STREQ(app().records[3].model, "");
+    EXPECT_EQ(std::string(app->records[0].model).substr(0, 19), kSupportedModel);
+    EXPECT_STREQ(app->records[3].model, "");
 }
 
 TEST_F(DiscoveryTest, OneWaitingKeyIsDiscardedPerPosition) {
     Boot(sim::MachineConfig());
     TypeAhead("a b c d e f");
     Discover();
-    EXPECT_EQ(machine().GetKeyboard().Size(), 2u);
+    EXPECT_EQ(machine->GetKeyboard().Size(), 2u);
 }
 
 TEST_F(DiscoveryTest, TimeLimitIsRestoredWhenEveryPositionFails) {
     sim::DriveConfig stuck = Drive(2, kSupportedModel, "ZV80A1234567");
     stuck.faults = {"busy-forever"};
     Boot({stuck});
-    const uint64_t start = machine().GetClock().Now();
+    const uint64_t start = machine->GetClock().Now();
     const CTalq::DriveCounts counts = Discover();
-    const uint64_t seconds = (machine().GetClock().Now() - start) / sim::kNsPerSecond;
+    const uint64_t seconds = (machine->GetClock().Now() - start) / sim::kNsPerSecond;
     EXPECT_EQ(counts.ownBrand + counts.other, 0);
-    EXPECT_EQ(app().timeoutSeconds, 60);
+    EXPECT_EQ(app->timeoutSeconds, 60);
     // The stuck channel costs the short limit for each of its waits, not a minute.
     EXPECT_LT(seconds, 20u);
 }
@@ -191,16 +191,16 @@ TEST_F(DiscoveryTest, ConfirmedQuitDuringIdentifyStillListsTheDriveThatAnswered)
     // The quit question comes up while drive 1 answers; its answer must not
     // be mistaken for the previous drive's.
     Boot({Drive(0, kOtherModel, "TV120-000042"), Drive(1, kSupportedModel, "ZV80A1234567")});
-    machine().onIdentify = [&](int position) {
-        if (position == 1) machine().GetKeyboard().Push(*sim::KeyStrokeFromName("F10"));
+    onIdentify = [&](int position) {
+        if (position == 1) machine->GetKeyboard().Push(*sim::KeyStrokeFromName("F10"));
     };
     Keys("Enter");  // Yes, quit
     const CTalq::DriveCounts counts = Discover();
-    EXPECT_EQ(app().abortRequested, 1);
+    EXPECT_EQ(app->abortRequested, 1);
     EXPECT_EQ(counts.ownBrand, 1);
     EXPECT_EQ(counts.other, 1);
-    EXPECT_EQ(app().records[1].driveClass, kClassSupported);
-    EXPECT_EQ(std::string(app().driveRows[1]),
+    EXPECT_EQ(app->records[1].driveClass, kClassSupported);
+    EXPECT_EQ(std::string(app->driveRows[1]),
               "  Drive 1: ZORVALE KRL6080AVEG        ZV80A1234567   N/A      N/A");
 }
 

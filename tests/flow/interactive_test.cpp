@@ -121,8 +121,8 @@ TEST_F(InteractiveTest, OnlyAnotherSuppliersDrive) {
     Boot({Drive(0, kOtherModel, "TV120-000042")});
     Keys(std::string(kAgree) + " Enter");
     ASSERT_EQ(RunProgram(), kStillWaiting);
-    ASSERT_GE(machine().atKeyReads.size(), 2u);
-    const Screen& list = machine().atKeyReads[machine().atKeyReads.size() - 2];
+    ASSERT_GE(machine->atKeyReads.size(), 2u);
+    const Screen& list = machine->atKeyReads[machine->atKeyReads.size() - 2];
     ExpectConfigurationScreen(list, "0 ZORVALE HDD(s) and 1 HDD(s) (Other Supplier)",
                               {"  Drive 0: HDD (Other Supplier)", None(1), None(2), None(3)}, 5, 0);
 }
@@ -145,10 +145,10 @@ TEST_F(InteractiveTest, RefusalBoxesByDriveClass) {
         SCOPED_TRACE(c.name);
         sim::MachineConfig config;
         config.drives = {Drive(0, c.model, "TV120-000042")};
-        Reboot(config);
+        Boot(config);
         Keys(std::string(kAgree) + " " + c.keys + " Enter");
         ASSERT_EQ(RunProgram(), kStillWaiting);
-        const auto& reads = machine().atKeyReads;
+        const auto& reads = machine->atKeyReads;
         ASSERT_GE(reads.size(), 2u);
         // The box: "ERROR" over a red window, the text centred in white.
         const Screen& box = reads[reads.size() - 2];
@@ -171,11 +171,11 @@ TEST_F(InteractiveTest, UnsupportedModelWindowClosesOnlyOnEnterOrEsc) {
         SCOPED_TRACE(closing);
         sim::MachineConfig config;
         config.drives = {Drive(0, kUnsupportedModel, "ZX40B7654321")};
-        Reboot(config);
+        Boot(config);
         const std::string ignored = "Space Tab Down Up F10 y n a Backspace";
         Keys(std::string(kAgree) + " Enter " + ignored + " " + closing);
         ASSERT_EQ(RunProgram(), kStillWaiting);
-        const auto& reads = machine().atKeyReads;
+        const auto& reads = machine->atKeyReads;
         // Disclaimer (2), list, the window for each ignored key and the
         // closing one, the list again.
         const size_t opened = 3;
@@ -216,13 +216,13 @@ TEST_F(InteractiveTest, SupportedDriveIsIdentifiedAgainAndTested) {
     RunProgram();
     // The pass asks both drives; the chosen one is asked once more so that
     // the test knows its capacity and family.
-    ASSERT_GE(machine().identifies.size(), 3u);
-    EXPECT_EQ(machine().identifies[0].position, 0);
-    EXPECT_EQ(machine().identifies[1].position, 1);
-    EXPECT_EQ(machine().identifies[2].position, 1);
-    EXPECT_EQ(app().records[1].tested, 1);
-    EXPECT_EQ(app().records[0].tested, 0);
-    EXPECT_EQ(app().totalSectors, 2000000u);
+    ASSERT_GE(identifies.size(), 3u);
+    EXPECT_EQ(identifies[0].position, 0);
+    EXPECT_EQ(identifies[1].position, 1);
+    EXPECT_EQ(identifies[2].position, 1);
+    EXPECT_EQ(app->records[1].tested, 1);
+    EXPECT_EQ(app->records[0].tested, 0);
+    EXPECT_EQ(app->totalSectors, 2000000u);
 }
 
 // A supported drive that passes slowly enough for a key to reach its test.
@@ -249,7 +249,7 @@ TEST_F(InteractiveTest, RowOfATestedDriveShowsItsStatusAndCode) {
     // and close the dialog that follows.
     Keys(std::string(kAgree) + " Enter Esc Enter");
     ASSERT_EQ(RunProgram(), kStillWaiting);
-    EXPECT_FALSE(LogAreaEmpty(machine().DriveAt(0))) << "the outcome is saved on the drive";
+    EXPECT_FALSE(LogAreaEmpty(machine->DriveAt(0))) << "the outcome is saved on the drive";
     ExpectConfigurationScreen(
         Waiting(), "1 ZORVALE HDD(s) and 1 HDD(s) (Other Supplier)",
         {"  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   PASS     A000L0", None(1),
@@ -264,13 +264,13 @@ TEST_F(InteractiveTest, AbortedQuickTestLeavesTheRowAndTheDriveAsTheyWere) {
     ASSERT_EQ(RunProgram(), kStillWaiting);
     // The question came up over the running test.
     bool asked = false;
-    for (const Screen& screen : machine().atKeyReads) {
+    for (const Screen& screen : machine->atKeyReads) {
         asked = asked || TextOn(screen, 26, 12, 30) == "Are you sure you want to quit?";
     }
     EXPECT_TRUE(asked);
-    EXPECT_EQ(machine().identifies.size(), 3u);
-    EXPECT_TRUE(LogAreaEmpty(machine().DriveAt(0)));
-    EXPECT_EQ(app().records[0].tested, 0);
+    EXPECT_EQ(identifies.size(), 3u);
+    EXPECT_TRUE(LogAreaEmpty(machine->DriveAt(0)));
+    EXPECT_EQ(app->records[0].tested, 0);
     ExpectConfigurationScreen(
         Waiting(), "1 ZORVALE HDD(s) and 1 HDD(s) (Other Supplier)",
         {"  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   N/A      N/A", None(1),
@@ -282,7 +282,7 @@ TEST_F(InteractiveTest, EscThenNoShowsAFreshConfigurationScreen) {
     Boot({Drive(0, kOtherModel, "TV120-000042"), Drive(2, kUnsupportedModel, "ZX40B7654321")});
     Keys(std::string(kAgree) + " Down Down Esc Right Enter");
     ASSERT_EQ(RunProgram(), kStillWaiting);
-    const auto& reads = machine().atKeyReads;
+    const auto& reads = machine->atKeyReads;
     ASSERT_EQ(reads.size(), 2u + 3u + 2u + 1u);
     const std::string rows[4] = {"  Drive 0: HDD (Other Supplier)", None(1),
                                  "  Drive 2: NOT-SUPPORTED ZORVALE HDD", None(3)};
@@ -313,26 +313,26 @@ TEST_F(InteractiveTest, EscThenYesEndsWithTheClosingLines) {
     Boot({Drive(0, kOtherModel, "TV120-000042")});
     Keys(std::string(kAgree) + " Esc Enter");
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_EQ(machine().StandardOutputText(), kClosingLines);
+    EXPECT_EQ(machine->StandardOutputText(), kClosingLines);
     // The transfer buffers are given back; the records stay to the end.
-    EXPECT_EQ(machine().BytesAllocated(), kRecordBlock);
+    EXPECT_EQ(machine->BytesAllocated(), kRecordBlock);
 }
 
 TEST_F(InteractiveTest, KeysTypedDuringDiscoveryDoNotReachTheList) {
     Boot({Drive(0, kOtherModel, "TV120-000042"), Drive(1, kUnsupportedModel, "ZX40B7654321"),
           Drive(2, kSupportedModel, "ZV80A1234567")});
     // Two keys typed while each drive answers.
-    machine().onIdentify = [&](int) {
-        machine().GetKeyboard().Push(*sim::KeyStrokeFromName("Down"));
-        machine().GetKeyboard().Push(*sim::KeyStrokeFromName("Enter"));
+    onIdentify = [&](int) {
+        machine->GetKeyboard().Push(*sim::KeyStrokeFromName("Down"));
+        machine->GetKeyboard().Push(*sim::KeyStrokeFromName("Enter"));
     };
     Keys(kAgree);
     ASSERT_EQ(RunProgram(), kStillWaiting);
-    ASSERT_EQ(machine().identifies.size(), 3u);
+    ASSERT_EQ(identifies.size(), 3u);
     // The list waits with an empty buffer, its highlight where it started,
     // and no key chose anything on the way.
-    EXPECT_TRUE(machine().GetKeyboard().Empty());
-    for (const Screen& screen : machine().atKeyReads) {
+    EXPECT_TRUE(machine->GetKeyboard().Empty());
+    for (const Screen& screen : machine->atKeyReads) {
         EXPECT_EQ(TextOn(screen, 1, 1, 80).find("ERROR"), std::string::npos);
     }
     const Screen& list = Waiting();
@@ -355,7 +355,7 @@ TEST_F(InteractiveTest, NoDriveAtAll) {
     Boot(sim::MachineConfig());
     Keys(std::string(kAgree) + " x");
     EXPECT_EQ(RunProgram(), 0);
-    const auto& reads = machine().atKeyReads;
+    const auto& reads = machine->atKeyReads;
     ASSERT_EQ(reads.size(), 3u);
     const Screen& warning = reads.back();
     struct Line {
@@ -404,9 +404,9 @@ TEST_F(InteractiveTest, NoDriveAtAll) {
     EXPECT_EQ(warning.Attr(2, 25), ui::Attr(ui::kRed, ui::kLightGray));
     EXPECT_EQ(warning.Attr(30, 25), ui::Attr(ui::kBlack, ui::kLightGray));
 
-    EXPECT_EQ(machine().StandardOutputText(), kClosingLines);
-    EXPECT_EQ(machine().BytesAllocated(), kRecordBlock);
-    EXPECT_EQ(app().timeoutSeconds, 60);
+    EXPECT_EQ(machine->StandardOutputText(), kClosingLines);
+    EXPECT_EQ(machine->BytesAllocated(), kRecordBlock);
+    EXPECT_EQ(app->timeoutSeconds, 60);
 }
 
 TEST_F(InteractiveTest, OutOfMemoryStopsWithStatusOne) {
@@ -424,12 +424,12 @@ TEST_F(InteractiveTest, OutOfMemoryStopsWithStatusOne) {
         sim::MachineConfig config;
         config.memoryBytes = c.memory;
         config.drives = {Drive(0, kSupportedModel, "ZV80A1234567")};
-        Reboot(config);
+        Boot(config);
         Keys(kAgree);
         EXPECT_EQ(RunProgram(), 1);
-        EXPECT_EQ(machine().StandardOutputText(), kOutOfMemory);
-        EXPECT_TRUE(machine().identifies.empty()) << "no drive is touched";
-        EXPECT_TRUE(machine().CursorVisible());
+        EXPECT_EQ(machine->StandardOutputText(), kOutOfMemory);
+        EXPECT_TRUE(identifies.empty()) << "no drive is touched";
+        EXPECT_TRUE(machine->CursorVisible());
         // The message stands on a cleared screen in light grey on black.
         EXPECT_EQ(TextOn(Screen::Current(), 1, 1, 37), "Insufficient Memory for TALQ program.");
         EXPECT_EQ(Screen::Current().Attr(1, 1), 0x07);
@@ -442,9 +442,9 @@ TEST_F(InteractiveTest, DisclaimerDeclinedTouchesNothing) {
     Boot({Drive(0, kSupportedModel, "ZV80A1234567")});
     Keys("Esc");
     EXPECT_EQ(RunProgram(), 0);
-    EXPECT_TRUE(machine().identifies.empty());
-    EXPECT_EQ(machine().BytesAllocated(), 0u);
-    EXPECT_EQ(machine().StandardOutputText(), kClosingLines);
+    EXPECT_TRUE(identifies.empty());
+    EXPECT_EQ(machine->BytesAllocated(), 0u);
+    EXPECT_EQ(machine->StandardOutputText(), kClosingLines);
 }
 
 }  // namespace

@@ -18,22 +18,22 @@ protected:
     // A fresh machine and application with the record the pictures show.
     void Start() {
         Boot({SupportedDrive()});
-        ASSERT_TRUE(app().AllocateDriveRecords());
-        DriveRecord& record = app().records[0];
+        ASSERT_TRUE(app->AllocateDriveRecords());
+        DriveRecord& record = app->records[0];
         // Longer than 20 characters, so the model line shows a cut.
         std::strcpy(record.model, "ZORVALE KRL6080AVEG-EXTENDED");
         std::strcpy(record.serial, "        ZV80A1234567");
         record.errorCode = 0xA101;
         record.codeModelChar = 'L';
         record.codeSerialDigit = '8';
-        app().compMinutes = 7;
+        app->compMinutes = 7;
     }
 
     // Shows one dialog answered with `key`; its screen while it waited.
     test::Screen Show(int number, const std::string& key, uint8_t* answer,
                       bool withCode = true) {
         Keys(key);
-        *answer = app().ShowOutcomeDialog(0, static_cast<uint8_t>(number), withCode);
+        *answer = app->ShowOutcomeDialog(0, static_cast<uint8_t>(number), withCode);
         EXPECT_FALSE(waits().empty());
         return waits().empty() ? test::Screen() : waits().back().screen;
     }
@@ -58,11 +58,11 @@ TEST_F(DialogTest, EveryDialogAsTheTechnicianSeesIt) {
 
 TEST_F(DialogTest, QuestionsAnswerNoWithEscAndOkClosesOnAnyKey) {
     uint8_t answer = 9;
-    Show(app().kDialogQuickCompOffer, "Esc", &answer);
+    Show(app->kDialogQuickCompOffer, "Esc", &answer);
     EXPECT_EQ(answer, 0);
-    Show(app().kDialogQuickRestoreOffer, "Right Enter", &answer);
+    Show(app->kDialogQuickRestoreOffer, "Right Enter", &answer);
     EXPECT_EQ(answer, 0);
-    Show(app().kDialogQuickOnly, "Esc", &answer);
+    Show(app->kDialogQuickOnly, "Esc", &answer);
     EXPECT_EQ(answer, 1);
 }
 
@@ -75,7 +75,7 @@ TEST_F(DialogTest, MinutesStandOverTheBlanksBeforeTheWord) {
         SCOPED_TRACE(c.minutes);
         for (int number : {5, 7}) {
             Start();
-            app().compMinutes = c.minutes;
+            app->compMinutes = c.minutes;
             uint8_t answer = 0;
             const test::Screen screen = Show(number, "Enter", &answer);
             EXPECT_EQ(TextOn(screen, 15, 14, 11), c.line) << "dialog " << number;
@@ -140,13 +140,13 @@ TEST_F(FailureDetailTest, ByClassStepAndSmartResult) {
         {"class 1", Q, 1, 6, '1', kNoFailureDetail},
     };
     Boot({SupportedDrive()});
-    ASSERT_TRUE(app().AllocateDriveRecords());
+    ASSERT_TRUE(app->AllocateDriveRecords());
     for (const DetailCase& c : cases) {
         SCOPED_TRACE(c.name);
-        app().errorClass = c.errorClass;
-        app().records[0].currentStep = c.step;
-        app().smartResult = c.smartResult;
-        EXPECT_EQ(app().FailureDetail(0, c.phase), c.detail);
+        app->errorClass = c.errorClass;
+        app->records[0].currentStep = c.step;
+        app->smartResult = c.smartResult;
+        EXPECT_EQ(app->FailureDetail(0, c.phase), c.detail);
     }
 }
 

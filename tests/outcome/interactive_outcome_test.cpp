@@ -170,9 +170,9 @@ TEST_F(InteractiveOutcome, EstimatedMinutesInTheOffer) {
     Keys(std::string(kAgree) + " Enter");
     ASSERT_EQ(Run(), kStillWaiting);
     ASSERT_EQ(Dialogs(), std::vector<int>{7});
-    ASSERT_GT(app().compMinutes, 0);
+    ASSERT_GT(app->compMinutes, 0);
     const std::string shown = TextOn(At(7).screen, 15, 14, 11);
-    const std::string number = std::to_string(app().compMinutes);
+    const std::string number = std::to_string(app->compMinutes);
     EXPECT_EQ(shown, number + std::string(3 - number.size(), ' ') + "minutes.");
 }
 
@@ -194,12 +194,11 @@ TEST_F(InteractiveOutcome, AbortedTests) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OutcomeMachine& m = Boot({SupportedDrive()});
-        m.typeWhenShown = c.screenText;
-        m.keyWhenShown = "F10";
+        test::BenchMachine& m = Boot({SupportedDrive()});
+        m.typeWhenShown = {c.screenText, "F10"};
         Keys(std::string(kAgree) + " Enter " + c.keys);
         ASSERT_EQ(Run(), kStillWaiting);
-        EXPECT_TRUE(m.typed);
+        EXPECT_TRUE(m.typeWhenShown.typed);
         EXPECT_EQ(Dialogs(), c.dialogs);
         EXPECT_EQ(StoredAt(0), c.stored);
         EXPECT_EQ(Row(0), "  Drive 0: " + c.row);
@@ -217,11 +216,11 @@ protected:
         drive.faults = {"hardware-error"};
         drive.faultLbas["hardware-error"] = kMiddleSectors[0];
         Boot({RefusingRecordAfter(drive, stored)});
-        ASSERT_TRUE(app().AllocateBuffers(65536, 32768));
-        ASSERT_TRUE(app().AllocateDriveRecords());
-        app().DiscoverDrives();
-        ASSERT_TRUE(app().IdentifyAndParse(0));
-        DriveRecord& record = app().records[0];
+        ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
+        ASSERT_TRUE(app->AllocateDriveRecords());
+        app->DiscoverDrives();
+        ASSERT_TRUE(app->IdentifyAndParse(0));
+        DriveRecord& record = app->records[0];
         record.tested = 1;
         record.badBlockCount = 1;
         record.logCount = 1;
@@ -236,17 +235,17 @@ protected:
 TEST_F(RestorationFailure, AfterTheQuickTestTheFailureIsShownThenSaved) {
     Prepare();
     Keys("Enter x");
-    app().QuickOutcome(0, true);
+    app->QuickOutcome(0, true);
     EXPECT_EQ(Dialogs(), (std::vector<int>{2, 4}));
     EXPECT_EQ(At(4).stored, Stored(0xD202, 2));
     EXPECT_EQ(StoredAt(0), Stored(0xD111, 2));
-    EXPECT_EQ(app().records[0].regLog[0][kRegLogRestored], 0);
+    EXPECT_EQ(app->records[0].regLog[0][kRegLogRestored], 0);
 }
 
 TEST_F(RestorationFailure, AfterTheComprehensiveTestTheFailureIsShownThenSaved) {
     Prepare();
     Keys("Enter x");
-    app().ComprehensiveOutcome(0, true, false);
+    app->ComprehensiveOutcome(0, true, false);
     EXPECT_EQ(Dialogs(), (std::vector<int>{10, 4}));
     EXPECT_EQ(At(4).stored, Stored(0xE202, 2));
     EXPECT_EQ(StoredAt(0), Stored(0xE111, 2));
@@ -255,7 +254,7 @@ TEST_F(RestorationFailure, AfterTheComprehensiveTestTheFailureIsShownThenSaved) 
 TEST_F(RestorationFailure, RecordOfTheFailureRefusedToo) {
     Prepare(1);
     Keys("Enter x x");
-    app().QuickOutcome(0, true);
+    app->QuickOutcome(0, true);
     EXPECT_EQ(Dialogs(), (std::vector<int>{2, 4, 1}));
     EXPECT_EQ(TextOn(At(1).screen, 15, 12, 20), "Error Code  : D198L8");
     EXPECT_EQ(StoredAt(0), Stored(0xD202, 2));
@@ -267,15 +266,15 @@ TEST_F(RestorationFailure, FailureWithoutAClassSetsNoCode) {
     for (bool comprehensive : {false, true}) {
         SCOPED_TRACE(comprehensive ? "COMPREHENSIVE TEST" : "QUICK TEST");
         Prepare();
-        DriveRecord& record = app().records[0];
+        DriveRecord& record = app->records[0];
         record.errorCode = 0xA000;  // an earlier test's outcome
         record.result = 0;
-        app().errorClass = 0;
+        app->errorClass = 0;
         Keys("x");
         if (comprehensive) {
-            app().ComprehensiveOutcome(0, false, false);
+            app->ComprehensiveOutcome(0, false, false);
         } else {
-            app().QuickOutcome(0, false);
+            app->QuickOutcome(0, false);
         }
         const int dialog = comprehensive ? 14 : 9;
         EXPECT_EQ(Dialogs(), (std::vector<int>{dialog}));
@@ -285,7 +284,7 @@ TEST_F(RestorationFailure, FailureWithoutAClassSetsNoCode) {
         // The row says FAIL with no code, and the loop does not rebuild it
         // from the earlier code; the drive still counts as tested.
         EXPECT_EQ(Row(0), std::string(kRowStart) + "FAIL");
-        app().RefreshTestedRow(0);
+        app->RefreshTestedRow(0);
         EXPECT_EQ(Row(0), std::string(kRowStart) + "FAIL");
         EXPECT_EQ(record.tested, 1);
     }
@@ -297,22 +296,22 @@ TEST_F(OutcomeTest, CodelessFailureStillCountsAsTestedInTheNextDriveMap) {
     sim::DriveConfig first = SupportedDrive(0);
     first.smart.thresholdExceeded = true;
     Boot({first, SupportedDrive(1)});
-    ASSERT_TRUE(app().AllocateBuffers(65536, 32768));
-    ASSERT_TRUE(app().AllocateDriveRecords());
-    app().DiscoverDrives();
+    ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
+    ASSERT_TRUE(app->AllocateDriveRecords());
+    app->DiscoverDrives();
     // Drive 0 fails at once; its cause is then taken as not classified.
     Keys("x Esc x");
-    ASSERT_FALSE(app().RunQuickTestBranch(0));
-    app().errorClass = 0;
-    app().QuickOutcome(0, false);
+    ASSERT_FALSE(app->RunQuickTestBranch(0));
+    app->errorClass = 0;
+    app->QuickOutcome(0, false);
     ASSERT_EQ(StoredAt(0), kNothing);
 
-    app().QuickOutcome(1, app().RunQuickTestBranch(1));
+    app->QuickOutcome(1, app->RunQuickTestBranch(1));
 
     EXPECT_EQ(Dialogs(), (std::vector<int>{9, 7, 8}));
     EXPECT_EQ(StoredAt(1), Stored(0xA000, 0));
-    EXPECT_EQ(uint16_t{app().records[1].driveMap}, 0xAA00);
-    EXPECT_EQ(DriveMapOn(machine().DriveAt(1)), 0xAA00);
+    EXPECT_EQ(uint16_t{app->records[1].driveMap}, 0xAA00);
+    EXPECT_EQ(DriveMapOn(machine->DriveAt(1)), 0xAA00);
 }
 
 }  // namespace

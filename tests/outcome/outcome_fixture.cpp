@@ -4,9 +4,7 @@
 #include <fstream>
 #include <ostream>
 
-#include "app/entry.h"
 #include "sim/drive/ata_drive.h"
-#include "sim/drive/command_trace.h"
 #include "ui/colors.h"
 #include "support/ata_wire.h"
 
@@ -22,12 +20,6 @@ constexpr size_t kCompactCode = 77;
 constexpr size_t kCompactResult = 82;
 constexpr size_t kExtendedMap = 81;
 constexpr size_t kCompactMap = 75;
-
-bool ScreenShows(const uint8_t* text, const std::string& wanted) {
-    std::string chars;
-    for (int i = 0; i < platform::kTextMemoryBytes; i += 2) chars += static_cast<char>(text[i]);
-    return chars.find(wanted) != std::string::npos;
-}
 
 // Reads one picture file: a line naming the information line's row, the 25
 // character rows, an empty line, the 25 colour rows.
@@ -100,39 +92,6 @@ void PrintTo(const StoredRecord& record, std::ostream* out) {
          << int(record.result);
 }
 
-platform::KeyStroke OutcomeMachine::KeyRead() {
-    // A key already in the buffer is read at once: no wait.
-    if (GetKeyboard().Empty()) waits.push_back({test::Screen::Of(TextMemory()), StoredOn(DriveAt(0))});
-    return sim::Machine::KeyRead();
-}
-
-bool OutcomeMachine::KeyCheck(platform::KeyStroke* next) {
-    if (!typed && !typeWhenShown.empty() && ScreenShows(TextMemory(), typeWhenShown)) {
-        typed = true;
-        const auto key = sim::KeyStrokeFromName(keyWhenShown);
-        if (key.has_value()) GetKeyboard().Push(*key);
-    }
-    return sim::Machine::KeyCheck(next);
-}
-
-namespace {
-
-// Counts over the whole run need every entry the trace was given.
-void ExpectWholeTrace(const sim::Machine& machine) {
-    if (machine.TraceDropped() != 0) ADD_FAILURE() << "the command trace dropped entries";
-}
-
-}  // namespace
-
-int OutcomeMachine::SoftResets() const {
-    ExpectWholeTrace(*this);
-    int resets = 0;
-    for (const sim::TraceEntry& entry : Trace()) {
-        if (entry.kind == sim::TraceEntry::Kind::Reset) ++resets;
-    }
-    return resets;
-}
-
 sim::DriveConfig RefusingRecordAfter(sim::DriveConfig drive, int stored) {
     if (stored < 0) return drive;
     sim::FaultRule refusal;
@@ -166,49 +125,11 @@ const DialogPicture& Picture(int number) {
     return pictures.at(static_cast<size_t>(number - 1));
 }
 
-void OutcomeTest::TearDown() {
-    app_.reset();  // gives its memory back while its machine is installed
-    platform::Install(nullptr);
-    script_.reset();
-    machine_.reset();
-}
-
-OutcomeMachine& OutcomeTest::Boot(const sim::MachineConfig& config) {
-    app_.reset();
-    script_.reset();
-    machine_ = std::make_unique<OutcomeMachine>(config);
-    platform::Install(machine_.get());
-    app_ = std::make_unique<CTalq>();
-    return *machine_;
-}
-
-OutcomeMachine& OutcomeTest::Boot(const std::vector<sim::DriveConfig>& drives) {
-    sim::MachineConfig config;
-    config.drives = drives;
-    return Boot(config);
-}
-
-void OutcomeTest::Keys(const std::string& script) {
-    std::vector<sim::ScriptedKey> keys;
-    std::string error;
-    ASSERT_TRUE(sim::ParseKeyScript(script, &keys, &error)) << error;
-    script_ = std::make_unique<sim::KeyScript>(std::move(keys));
-    script_->Attach(*machine_);
-}
-
-int OutcomeTest::Run(const std::vector<std::string>& args) {
-    std::vector<std::string> words = {"talq"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    try {
-        return TalqMain(*app_, static_cast<int>(words.size()), argv.data());
-    } catch (const sim::MachineExit& exit) {
-        return exit.status;
-    } catch (const sim::KeysExhausted&) {
-        return kStillWaiting;
-    }
+void OutcomeTest::Booted() {
+    waits_.clear();
+    machine->beforeKeyWait = [this] {
+        waits_.push_back({test::Screen::Of(machine->TextMemory()), StoredOn(machine->DriveAt(0))});
+    };
 }
 
 std::string OutcomeTest::TextOn(const test::Screen& screen, int column, int row, int length) {
@@ -237,19 +158,19 @@ int OutcomeTest::DialogOn(const test::Screen& screen) {
 
 std::vector<int> OutcomeTest::Dialogs() const {
     std::vector<int> numbers;
-    for (const auto& wait : machine_->waits) {
+    for (const auto& wait : waits_) {
         const int number = DialogOn(wait.screen);
         if (number != 0) numbers.push_back(number);
     }
     return numbers;
 }
 
-const OutcomeMachine::Wait& OutcomeTest::At(int number) const {
-    for (const auto& wait : machine_->waits) {
+const Wait& OutcomeTest::At(int number) const {
+    for (const auto& wait : waits_) {
         if (DialogOn(wait.screen) == number) return wait;
     }
     ADD_FAILURE() << "dialog " << number << " never waited for a key";
-    static const OutcomeMachine::Wait kNone{};
+    static const Wait kNone{};
     return kNone;
 }
 

@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "app/talq.h"
-#include "sim/pc/key_script.h"
-#include "sim/pc/machine.h"
+#include "support/bench.h"
 #include "support/drive_builder.h"
 #include "support/screen_picture.h"
 
@@ -32,31 +31,11 @@ uint16_t DriveMapOn(sim::AtaDrive* drive);
 StoredRecord Stored(uint16_t code, uint8_t result);
 void PrintTo(const StoredRecord& record, std::ostream* out);
 
-class OutcomeMachine : public sim::Machine {
-public:
-    using sim::Machine::Machine;
-
-    platform::KeyStroke KeyRead() override;
-    bool KeyCheck(platform::KeyStroke* next) override;
-
-    // At each wait for a key (a read from an empty keyboard buffer): the screen, and the record on the drive at
-    // position 0 at that moment.
-    struct Wait {
-        test::Screen screen;
-        StoredRecord stored;
-    };
-    std::vector<Wait> waits;
-
-    // Typed once, into the keyboard buffer, when the system first looks for
-    // a key (as it does between commands) while `typeWhenShown` stands
-    // anywhere on the screen.
-    std::string typeWhenShown;
-    std::string keyWhenShown;
-    bool typed = false;
-
-    // From the machine's command trace: software resets pulsed on either
-    // channel.
-    int SoftResets() const;
+// At each wait for a key (a read from an empty keyboard buffer): the screen,
+// and the record on the drive at position 0 at that moment.
+struct Wait {
+    test::Screen screen;
+    StoredRecord stored;
 };
 
 using test::SupportedDrive;
@@ -92,31 +71,27 @@ inline constexpr test::Rect kWholeScreen = {1, 1, 80, 25};
 // The attributes a dialog screen holds, one letter each.
 extern const test::Legend kDialogColours;
 
-class OutcomeTest : public ::testing::Test {
+class OutcomeTest : public test::Bench {
 protected:
-    void TearDown() override;
+    OutcomeTest() : Bench({.appMemory = test::AppMemory::Left}) {}
+    void SetUp() override {}
+    void Booted() override;
 
-    OutcomeMachine& Boot(const sim::MachineConfig& config);
-    OutcomeMachine& Boot(const std::vector<sim::DriveConfig>& drives);
-    void Keys(const std::string& script);
-
-    // The program with these arguments (none: the interactive run) until it
-    // ends (its exit status) or waits for a key the script lacks.
-    static constexpr int kStillWaiting = -1;
-    int Run(const std::vector<std::string>& args = {});
+    // The program with these arguments (none: the interactive run).
+    int Run(const std::vector<std::string>& args = {}) { return RunProgram(args); }
     // The keys past the title and disclaimer of the interactive run.
     static constexpr const char* kAgree = "Space Enter";
 
-    OutcomeMachine& machine() { return *machine_; }
-    CTalq& app() { return *app_; }
-    const std::vector<OutcomeMachine::Wait>& waits() const { return machine_->waits; }
+    const std::vector<Wait>& waits() const { return waits_; }
+    // Software resets pulsed on either channel.
+    int SoftResets() const { return machine->Resets(0) + machine->Resets(1); }
 
     // The number (1..14) of the outcome dialog on a screen, 0 for none.
     static int DialogOn(const test::Screen& screen);
     // The outcome dialogs of the run in the order they waited for keys.
     std::vector<int> Dialogs() const;
     // The first wait at dialog `number`; fails the test when there is none.
-    const OutcomeMachine::Wait& At(int number) const;
+    const Wait& At(int number) const;
 
     static std::string TextOn(const test::Screen& screen, int column, int row, int length);
 
@@ -126,13 +101,11 @@ public:
     }
 
 protected:
-    std::string Row(int position) const { return app_->driveRows[position]; }
-    StoredRecord StoredAt(int position) { return StoredOn(machine_->DriveAt(position)); }
+    std::string Row(int position) const { return app->driveRows[position]; }
+    StoredRecord StoredAt(int position) { return StoredOn(machine->DriveAt(position)); }
 
 private:
-    std::unique_ptr<OutcomeMachine> machine_;
-    std::unique_ptr<sim::KeyScript> script_;
-    std::unique_ptr<CTalq> app_;
+    std::vector<Wait> waits_;
 };
 
 }  // namespace outcome_test

@@ -138,10 +138,9 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
             config.drives[0] = RefusingRecordAfter(config.drives[0], c.refuseRecordWritesFrom);
         }
         if (c.memoryBytes != 0) config.memoryBytes = c.memoryBytes;
-        OutcomeMachine& m = Boot(config);
+        test::BenchMachine& m = Boot(config);
         if (c.abortDuring != nullptr) {
-            m.typeWhenShown = c.abortDuring;
-            m.keyWhenShown = "F10";
+            m.typeWhenShown = {c.abortDuring, "F10"};
             Keys("Enter");
         }
 
@@ -151,12 +150,12 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
         // No dialog, summary or key wait; only the quit question of F10.
         EXPECT_EQ(waits().size(), c.abortDuring != nullptr ? 1u : 0u);
         if (c.abortDuring != nullptr) {
-            EXPECT_TRUE(m.typed);
+            EXPECT_TRUE(m.typeWhenShown.typed);
         }
         const bool noMemory = c.status == 246;
         EXPECT_EQ(m.StandardOutputText(), noMemory ? kOutOfMemory : "");
         // The transfer buffers are given back, whatever the way out.
-        EXPECT_FALSE(app().buffersAllocated);
+        EXPECT_FALSE(app->buffersAllocated);
         EXPECT_LT(m.BytesAllocated(), 32768u);
     }
 }
@@ -164,10 +163,10 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
 TEST_F(SilentRun, OnlyTheUnattendedRunWithASummaryResetsTheDrive) {
     for (const char* mode : {"S", "Q"}) {
         SCOPED_TRACE(mode);
-        OutcomeMachine& m = Boot({OtherDrive(0, kOtherModel)});
+        Boot({OtherDrive(0, kOtherModel)});
         Keys("Enter");
         Run({mode});
-        EXPECT_EQ(m.SoftResets(), std::string(mode) == "Q" ? 1 : 0);
+        EXPECT_EQ(SoftResets(), std::string(mode) == "Q" ? 1 : 0);
     }
 }
 
@@ -176,17 +175,17 @@ TEST_F(SilentRun, OnlyTheUnattendedRunWithASummaryResetsTheDrive) {
 TEST_F(SilentRun, FailureWithoutAClassReturnsTheCatchAllDetail) {
     Boot({SupportedDrive()});
     CTalq::DriveCounts counts;
-    ASSERT_TRUE(app().StartUnattendedRun(false, &counts));
-    app().records[0].tested = 1;
-    app().errorClass = 0;
+    ASSERT_TRUE(app->StartUnattendedRun(false, &counts));
+    app->records[0].tested = 1;
+    app->errorClass = 0;
     for (TestPhase phase : {TestPhase::Quick, TestPhase::Comprehensive}) {
         bool codeless = false;
-        EXPECT_EQ(app().SettleUnattendedTest(0, phase, false, false, &codeless), 0x99);
+        EXPECT_EQ(app->SettleUnattendedTest(0, phase, false, false, &codeless), 0x99);
         EXPECT_TRUE(codeless);
-        EXPECT_EQ(uint16_t{app().records[0].errorCode}, 0);
+        EXPECT_EQ(uint16_t{app->records[0].errorCode}, 0);
         EXPECT_EQ(StoredAt(0), kNothing);
     }
-    app().FreeBuffers();
+    app->FreeBuffers();
 }
 
 // The common start: the title stays, and of the identification window only
@@ -195,14 +194,14 @@ TEST_F(SilentRun, FailureWithoutAClassReturnsTheCatchAllDetail) {
 TEST_F(SilentRun, CommonStartLooksAtPositionZeroOnly) {
     Boot({SupportedDrive(), OtherDrive(2, kOtherModel)});
     CTalq::DriveCounts counts{9, 9};
-    ASSERT_TRUE(app().StartUnattendedRun(false, &counts));
+    ASSERT_TRUE(app->StartUnattendedRun(false, &counts));
     EXPECT_EQ(counts.ownBrand, 1);
     EXPECT_EQ(counts.other, 0);
-    EXPECT_EQ(app().records[0].driveClass, kClassSupported);
-    EXPECT_EQ(app().records[2].driveClass, 0);
-    EXPECT_STREQ(app().records[2].model, "");
+    EXPECT_EQ(app->records[0].driveClass, kClassSupported);
+    EXPECT_EQ(app->records[2].driveClass, 0);
+    EXPECT_STREQ(app->records[2].model, "");
     EXPECT_EQ(Row(2), "  Drive 2: None" + std::string(56, ' '));
-    EXPECT_EQ(app().timeoutSeconds, 60);
+    EXPECT_EQ(app->timeoutSeconds, 60);
     const test::Screen screen = test::Screen::Current();
     EXPECT_NE(TextOn(screen, 1, 2, 80).find("Zorvale ATA Hard Disk Drive Diagnostic Tool"),
               std::string::npos);
@@ -212,7 +211,7 @@ TEST_F(SilentRun, CommonStartLooksAtPositionZeroOnly) {
     }
     EXPECT_NE(screen.Attr(30, 14), 0x22);
     EXPECT_FALSE(Shows(screen, "Identifying"));
-    app().FreeBuffers();
+    app->FreeBuffers();
 }
 
 class SummaryRun : public OutcomeTest {
@@ -257,7 +256,7 @@ TEST_F(SummaryRun, SummaryAfterTheTests) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OutcomeMachine& m = Boot({c.drive});
+        test::BenchMachine& m = Boot({c.drive});
         Keys("Enter");
         EXPECT_EQ(Run({c.mode}), 0);
         EXPECT_EQ(m.StandardOutputText(), kClosingLines);
@@ -266,9 +265,9 @@ TEST_F(SummaryRun, SummaryAfterTheTests) {
         EXPECT_EQ(Dialogs(), std::vector<int>{});
         ExpectSummary(waits()[0].screen, "1 ZORVALE HDD(s) and 0 HDD(s) (Other Supplier)",
                       std::string(kRowStart) + c.row);
-        const uint8_t* compStart = app().records[0].compStart;
+        const uint8_t* compStart = app->records[0].compStart;
         EXPECT_EQ(compStart[0] != 0 || compStart[1] != 0 || compStart[2] != 0, c.comprehensiveRan);
-        EXPECT_FALSE(app().buffersAllocated);
+        EXPECT_FALSE(app->buffersAllocated);
         EXPECT_LT(m.BytesAllocated(), 32768u);
     }
 }
@@ -321,32 +320,31 @@ TEST_F(SummaryRun, ErrorBoxesEndTheRunWithoutATest) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        OutcomeMachine& m = Boot(c.drives);
+        test::BenchMachine& m = Boot(c.drives);
         Keys(c.keys);
         EXPECT_EQ(Run({c.mode}), 0);
         EXPECT_EQ(m.StandardOutputText(), kClosingLines);
         ASSERT_EQ(waits().size(), c.waits);
         EXPECT_NE(TextOn(waits()[0].screen, 1, c.textRow, 80).find(c.text), std::string::npos);
         EXPECT_FALSE(Shows(waits()[0].screen, "QUICK TEST")) << "no test ran";
-        EXPECT_EQ(app().records[0].tested, 0);
+        EXPECT_EQ(app->records[0].tested, 0);
         for (int p = 0; p < 4; ++p) EXPECT_EQ(StoredAt(p), kNothing) << p;
-        EXPECT_FALSE(app().buffersAllocated);
+        EXPECT_FALSE(app->buffersAllocated);
         EXPECT_LT(m.BytesAllocated(), 32768u);
     }
 }
 
 TEST_F(SummaryRun, AbortedTestEndsTheRunWithoutASummary) {
-    OutcomeMachine& m = Boot({SupportedDrive()});
-    m.typeWhenShown = "Media Scan for Outer Area";
-    m.keyWhenShown = "F10";
+    test::BenchMachine& m = Boot({SupportedDrive()});
+    m.typeWhenShown = {"Media Scan for Outer Area", "F10"};
     Keys("Enter");
     EXPECT_EQ(Run({"C"}), 0);
-    EXPECT_TRUE(m.typed);
+    EXPECT_TRUE(m.typeWhenShown.typed);
     ASSERT_EQ(waits().size(), 1u);
     EXPECT_TRUE(Shows(waits()[0].screen, "Are you sure you want to quit?"));
     EXPECT_EQ(m.StandardOutputText(), kClosingLines);
     EXPECT_EQ(StoredAt(0), kNothing);
-    EXPECT_EQ(app().records[0].tested, 0);
+    EXPECT_EQ(app->records[0].tested, 0);
 }
 
 TEST_F(SummaryRun, OutOfMemoryEndsWithStatusOne) {
@@ -355,7 +353,7 @@ TEST_F(SummaryRun, OutOfMemoryEndsWithStatusOne) {
         sim::MachineConfig config;
         config.drives = {SupportedDrive()};
         config.memoryBytes = memory;
-        OutcomeMachine& m = Boot(config);
+        test::BenchMachine& m = Boot(config);
         EXPECT_EQ(Run({"Q"}), 1);
         EXPECT_EQ(m.StandardOutputText(), kOutOfMemory);
         EXPECT_TRUE(waits().empty());

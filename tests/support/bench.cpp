@@ -17,6 +17,7 @@ BenchMachine& Bench::Boot(const sim::MachineConfig& config) {
         EXPECT_TRUE(app->AllocateDriveRecords());
         records = app->records;
     }
+    Booted();
     return *machine;
 }
 

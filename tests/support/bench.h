@@ -48,6 +48,8 @@ protected:
     BenchMachine& Boot(const sim::DriveConfig& drive) { return Boot(MachineWith({drive})); }
     BenchMachine& Boot(std::vector<sim::DriveConfig> drives) { return Boot(MachineWith(std::move(drives))); }
     void Discard();
+    // Called at the end of each Boot, for a fixture to watch the new machine.
+    virtual void Booted() {}
 
     // Keys in the keyboard buffer, typed before the system looks.
     void TypeAhead(const std::string& names);
