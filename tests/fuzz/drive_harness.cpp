@@ -11,12 +11,20 @@ namespace {
 
 constexpr uint32_t kReadBufferBytes = 65536;
 constexpr uint32_t kWriteBufferBytes = 32768;
-constexpr uint8_t kErrorAbort = 0x04;
+// As large as a 28-bit address reaches, so that any range a scan takes lies
+// on the drive.
+constexpr uint32_t kDriveSectors = 0x0FFFFFFF;
+
+sim::MachineConfig WithoutRealTime(sim::MachineConfig config) {
+    config.realTime = false;
+    return config;
+}
 
 }  // namespace
 
-DriveHarness::DriveHarness() {
-    platform::Install(&machine);
+DriveHarness::DriveHarness(const sim::MachineConfig& config)
+    : machine(WithoutRealTime(config)), backend(machine) {
+    platform::Install(&backend);
     app = std::make_unique<CTalq>();
     if (!app->AllocateBuffers(kReadBufferBytes, kWriteBufferBytes)) std::abort();
     if (!app->AllocateDriveRecords()) std::abort();
@@ -28,6 +36,41 @@ DriveHarness::~DriveHarness() {
     platform::DosRelease(records);
     app.reset();
     platform::Install(nullptr);
+}
+
+sim::DriveConfig FuzzDrive(int position, FamilyCode family, const char* model) {
+    sim::DriveConfig drive;
+    drive.position = position;
+    drive.model = model;
+    drive.serial = "FUZZ0001";
+    drive.firmware = "FZ1.0";
+    drive.sectors = kDriveSectors;
+    drive.family = family;
+    return drive;
+}
+
+sim::FaultRule Refuses(std::vector<sim::CommandMatch> commands) {
+    sim::FaultRule rule;
+    rule.commands = std::move(commands);
+    rule.effect = sim::FaultEffect::Abort;
+    return rule;
+}
+
+sim::FaultRule Sends(std::vector<sim::CommandMatch> commands, std::vector<uint8_t> data) {
+    sim::FaultRule rule;
+    rule.commands = std::move(commands);
+    rule.effect = sim::FaultEffect::ReplaceData;
+    rule.data = std::move(data);
+    return rule;
+}
+
+sim::FaultRule Leaves(std::vector<sim::CommandMatch> commands,
+                      const sim::ResultRegisters& registers) {
+    sim::FaultRule rule;
+    rule.commands = std::move(commands);
+    rule.effect = sim::FaultEffect::SetRegisters;
+    rule.registers = registers;
+    return rule;
 }
 
 FamilyCode FamilyFrom(uint8_t choice) {
@@ -46,7 +89,5 @@ void ModelOfFamily(FamilyCode family, char* model, size_t size) {
         return;
     }
 }
-
-test::Reply Aborted() { return test::Reply::Fail(kErrorAbort); }
 
 }  // namespace fuzz

@@ -1,30 +1,64 @@
-// The application object on a scripted drive (scripted_drive.h) whose
-// answers come from the fuzzer's input: the drive services parse what the
-// drive returns exactly as they do in a run, through the ATA layer and the
-// platform interface.
+// The application object on a simulated PC whose drives answer from the
+// fuzzer's input: the input becomes fault rules of the simulated drives
+// (a refused command, the data a command sends, the registers it leaves),
+// and the drive services parse what the drives return exactly as they do in
+// a run, through the ATA layer and the platform interface.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "app/talq.h"
-#include "scripted_drive.h"
 #include "fuzz_bytes.h"
+#include "recording_backend.h"
+#include "sim/pc/machine.h"
 
 namespace fuzz {
 
+// The simulated PC as the program sees it: every command and its answer
+// recorded, and the real-time clock reading what the input gives, where it
+// gives something (invalid BCD included, as a stopped clock returns).
+class HarnessBackend final : public RecordingBackend {
+public:
+    using RecordingBackend::RecordingBackend;
+
+    std::optional<platform::BcdDate> date;
+    std::optional<platform::BcdTime> time;
+
+    platform::BcdDate RtcDate() override { return date ? *date : RecordingBackend::RtcDate(); }
+    platform::BcdTime RtcTime() override { return time ? *time : RecordingBackend::RtcTime(); }
+};
+
 class DriveHarness {
 public:
-    DriveHarness();
+    explicit DriveHarness(const sim::MachineConfig& config);
     ~DriveHarness();
     DriveHarness(const DriveHarness&) = delete;
     DriveHarness& operator=(const DriveHarness&) = delete;
 
-    test::FakeDriveMachine machine;
+    sim::Machine machine;
+    HarnessBackend backend;
     std::unique_ptr<CTalq> app;
     // The program's own block of four zeroed records (app->records), so a
     // step past the last one is outside the allocation.
     DriveRecord* records = nullptr;
 };
+
+// A simulated drive of `family` at `position`: the firmware of that family
+// code (a code no model gives still has vendor firmware, laid out as the
+// default one) under `model`.
+sim::DriveConfig FuzzDrive(int position, FamilyCode family, const char* model = "");
+
+// The drive refuses the commands: ABRT in the error register, the sense of
+// the last error kept.
+sim::FaultRule Refuses(std::vector<sim::CommandMatch> commands);
+// The commands send `data` (whole sectors) instead of the drive's own.
+sim::FaultRule Sends(std::vector<sim::CommandMatch> commands, std::vector<uint8_t> data);
+// The commands leave these registers when they end.
+sim::FaultRule Leaves(std::vector<sim::CommandMatch> commands,
+                      const sim::ResultRegisters& registers);
 
 // A family code chosen by one input byte: mostly the families of the model
 // table, now and then a code no row gives.
@@ -33,8 +67,5 @@ FamilyCode FamilyFrom(uint8_t choice);
 // The model text of a row of the model table (its pattern, with 0 for x),
 // so the parts that look at the model see one of the family's.
 void ModelOfFamily(FamilyCode family, char* model, size_t size);
-
-// A command the drive fails: ABRT in the error register.
-test::Reply Aborted();
 
 }  // namespace fuzz

@@ -2,8 +2,9 @@
 // count the drive reports against what eight sectors can hold, the entry
 // layout by family, and the post-test check's search for fatal entries.
 //
-// Input: a byte of commands the drive fails, a family byte, a selector byte,
-// then the eight-sector page (its count at byte 2).
+// Input: a byte of commands the drive refuses, a family byte (the drive's
+// firmware and the program's), a selector byte (and the position), then the
+// eight-sector page (its count at byte 2).
 #include "drive_harness.h"
 #include "fuzz_check.h"
 #include "support/ata_wire.h"
@@ -27,16 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const uint8_t selector = kSelectors[selectorByte % sizeof kSelectors];
     const std::vector<uint8_t> page = in.Sectors(8);
 
-    fuzz::DriveHarness harness;
+    const int position = (selectorByte >> 4) & 3;
+    const sim::CommandMatch guard{wire::kOpGuard, {}};
+    const sim::CommandMatch pages{wire::kOpReadPages, {}};
+    sim::MachineConfig config;
+    config.drives = {fuzz::FuzzDrive(position, family)};
+    std::vector<sim::FaultRule>& rules = config.drives[0].faultRules;
+    if (fail & kFailGuard) rules.push_back(fuzz::Refuses({guard}));
+    if (fail & kFailPages) rules.push_back(fuzz::Refuses({pages}));
+    rules.push_back(fuzz::Sends({pages}, page));
+
+    fuzz::DriveHarness harness(config);
     CTalq& app = *harness.app;
     app.familyCode = family;
-    harness.machine.onCommand = [&](const test::IssuedCommand& c) {
-        if (c.command == wire::kOpGuard && (fail & kFailGuard)) return fuzz::Aborted();
-        if (c.command != wire::kOpReadPages) return test::Reply::Ok();
-        if (fail & kFailPages) return fuzz::Aborted();
-        return test::Reply::Data(page);
-    };
-    const int position = (selectorByte >> 4) & 3;
 
     const uint8_t result = app.ReadErrorList(position, family, selector, app.errorList);
     const uint8_t count = selector == 0x32 ? app.pageListCount : app.errorListCount;

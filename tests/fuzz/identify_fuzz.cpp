@@ -3,8 +3,9 @@
 // classification), the rows of the configuration list and the test screen's
 // drive panel built from what was parsed.
 //
-// Input: one byte whose bit p says whether position p answers, then the
-// 512-byte IDENTIFY sector of each answering position in turn.
+// Input: one byte whose bit p says whether the drive at position p answers
+// IDENTIFY DEVICE (or refuses it), then the 512-byte IDENTIFY sector of each
+// answering position in turn.
 #include <cstring>
 
 #include "drive_harness.h"
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr platform::KeyStroke kEsc = {0x1B, 0x01};
+// The drives' own firmware hardly matters here: what they are is what their
+// IDENTIFY data say.
+constexpr FamilyCode kAnyFamily = 3160;
 
 bool NulTerminated(const char* text, size_t size) { return std::memchr(text, 0, size) != nullptr; }
 
@@ -22,20 +26,17 @@ bool NulTerminated(const char* text, size_t size) { return std::memchr(text, 0, 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::FuzzBytes in(data, size);
     const uint8_t answering = in.Byte();
-    std::vector<uint8_t> sectors[kDrivePositions];
+    sim::MachineConfig config;
     for (int p = 0; p < kDrivePositions; ++p) {
-        if (answering & (1u << p)) sectors[p] = in.Sectors(1);
+        sim::DriveConfig drive = fuzz::FuzzDrive(p, kAnyFamily);
+        const sim::CommandMatch identify{wire::kOpIdentify, {}};
+        drive.faultRules = {(answering & (1u << p)) ? fuzz::Sends({identify}, in.Sectors(1))
+                                                    : fuzz::Refuses({identify})};
+        config.drives.push_back(drive);
     }
 
-    fuzz::DriveHarness harness;
+    fuzz::DriveHarness harness(config);
     CTalq& app = *harness.app;
-    harness.machine.onCommand = [&sectors](const test::IssuedCommand& c) {
-        if (c.command != wire::kOpIdentify) return test::Reply::Ok();
-        const int position = c.channel * 2 + ((c.device & 0x10) ? 1 : 0);
-        if (sectors[position].empty()) return fuzz::Aborted();
-        return test::Reply::Data(sectors[position]);
-    };
-
     const CTalq::DriveCounts counts = app.DiscoverDrives();
     FUZZ_CHECK(counts.ownBrand + counts.other <= kDrivePositions);
     for (int p = 0; p < kDrivePositions; ++p) {
@@ -48,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (record.driveClass == kClassNoDrive) continue;
         app.DrawDrivePanel(p);
     }
-    harness.machine.keys.push_back(kEsc);
+    harness.machine.GetKeyboard().Push(kEsc);
     app.RunDriveList();
     return 0;
 }

@@ -4,17 +4,19 @@
 // from any drive record.  What was written is then read as talq-record reads
 // a drive's record, and must say what the drive record said.
 //
-// Input: a byte of commands the drive fails, a family byte, how the read-back
-// answers (the bytes written, those with one byte changed, or the input's own
-// sectors) with the changed byte's offset and value, the clock, the drive
-// position, the drive record, the sense sector, then two sectors for the
-// read-back.
+// Input: a byte of commands the drive refuses, a family byte (the drive's
+// firmware and model, and the program's), how the read-back answers (the
+// bytes written, those with one byte changed, or the input's own sectors)
+// with the changed byte's offset and value, the clock, the drive position,
+// the drive record, the sense sector (its location of the compact record is
+// where the drive keeps it), then two sectors for the read-back.
 #include <cstring>
 #include <string>
 
 #include "drive_harness.h"
 #include "fuzz_check.h"
 #include "record/result_record.h"
+#include "sim/drive/vendor_family.h"
 #include "support/ata_wire.h"
 
 namespace {
@@ -28,6 +30,57 @@ enum FailBit : uint8_t {
 enum ReadBack : uint8_t { kEcho = 0, kEchoChanged = 1, kOwnSectors = 2 };
 constexpr uint8_t kLogAreaPage = 0xA0;
 constexpr uint8_t kLetterW = 0x10;  // in the family byte's choice: a W variant model
+
+// The drive's answers as its rules: what it refuses, the sense sector it
+// sends, and how the read-back differs from what was written (a drive
+// returns what it took unless a rule says otherwise).
+std::vector<sim::FaultRule> Rules(uint8_t fail, uint8_t mode, uint16_t offset, uint8_t change,
+                                  const std::vector<uint8_t>& sense,
+                                  const std::vector<uint8_t>& own) {
+    const sim::CommandMatch readSense{wire::kOpReadSense, {}};
+    const sim::CommandMatch readArea{wire::kOpReadPages, {}};
+    const sim::CommandMatch readCompact{wire::kOpReadCompactLog, {}};
+    const std::vector<sim::CommandMatch> writes = {{wire::kOpWriteLogArea, {}},
+                                                   {wire::kOpWriteCompactLog, {}}};
+    std::vector<sim::FaultRule> rules;
+    if (fail & kFailSense) rules.push_back(fuzz::Refuses({readSense}));
+    if (fail & kFailGuard) rules.push_back(fuzz::Refuses({{wire::kOpGuard, {}}}));
+    if (fail & kFailWrite) rules.push_back(fuzz::Refuses(writes));
+    if (fail & kFailRead) rules.push_back(fuzz::Refuses({readArea, readCompact}));
+    rules.push_back(fuzz::Sends({readSense}, sense));
+    if (mode == kOwnSectors) rules.push_back(fuzz::Sends({readArea, readCompact}, own));
+    if (mode != kEchoChanged) return rules;
+    const std::pair<sim::CommandMatch, size_t> readBacks[] = {
+        {readArea, record::kExtendedRecordBytes}, {readCompact, record::kCompactRecordBytes}};
+    for (const auto& [command, bytes] : readBacks) {
+        sim::FaultRule changed;
+        changed.commands = {command};
+        changed.effect = sim::FaultEffect::ChangeByte;
+        changed.byte = static_cast<int32_t>(offset % bytes);
+        changed.mask = change ? change : 1;
+        rules.push_back(changed);
+    }
+    return rules;
+}
+
+// Where the drive keeps its compact record: where its sense sector says, for
+// the families that report it there; the family's own place for the others.
+std::vector<uint8_t> CompactLocationIn(const std::vector<uint8_t>& sense, FamilyCode family,
+                                       const char* model) {
+    constexpr uint8_t kMidBias = 3;  // the sense reports the LBA mid byte less 3
+    size_t high = 0;
+    switch (sim::PersonalityOf(family, model).locationReport) {
+        case sim::LocationReport::Bytes18And19:
+            high = 18;
+            break;
+        case sim::LocationReport::Bytes19And20:
+            high = 19;
+            break;
+        case sim::LocationReport::Fixed:
+            return {};
+    }
+    return {sense[high], static_cast<uint8_t>(sense[high + 1] + kMidBias)};
+}
 
 // What the drive returns for a read-back of `written`.
 std::vector<uint8_t> ReadBackOf(std::vector<uint8_t> written, uint8_t mode, uint16_t offset,
@@ -79,45 +132,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::vector<uint8_t> sense = in.Sectors(1);
     const std::vector<uint8_t> own = in.Sectors(2);
 
-    fuzz::DriveHarness harness;
-    CTalq& app = *harness.app;
-    harness.machine.date = date;
-    harness.machine.time = time;
-    harness.records[position] = drive;
-    app.familyCode = fuzz::FamilyFrom(familyChoice);
-    fuzz::ModelOfFamily(app.familyCode, app.CIdent::model, sizeof app.CIdent::model);
-    if (familyChoice & kLetterW) app.CIdent::model[16] = 'W';
+    const FamilyCode family = fuzz::FamilyFrom(familyChoice);
+    char model[sizeof CIdent::model];
+    fuzz::ModelOfFamily(family, model, sizeof model);
+    if (familyChoice & kLetterW) model[16] = 'W';
+    sim::MachineConfig config;
+    config.drives = {fuzz::FuzzDrive(position, family, model)};
+    config.drives[0].faultRules = Rules(fail, mode, offset, change, sense, own);
+    config.drives[0].compactLocation = CompactLocationIn(sense, family, model);
 
-    std::vector<uint8_t> written;
-    harness.machine.onCommand = [&](const test::IssuedCommand& c) {
-        const auto failed = [fail](uint8_t bit) { return (fail & bit) != 0; };
-        switch (c.command) {
-        case wire::kOpReadSense: return failed(kFailSense) ? fuzz::Aborted() : test::Reply::Data(sense);
-        case wire::kOpGuard: return failed(kFailGuard) ? fuzz::Aborted() : test::Reply::Ok();
-        case wire::kOpWriteLogArea: return failed(kFailWrite) ? fuzz::Aborted() : test::Reply::Accept(1024);
-        case wire::kOpWriteCompactLog: return failed(kFailWrite) ? fuzz::Aborted() : test::Reply::Accept(512);
-        case wire::kOpReadPages:
-        case wire::kOpReadCompactLog: {
-            const test::IssuedCommand& write = harness.machine.commands[harness.machine.commands.size() - 2];
-            written = write.dataOut;
-            if (failed(kFailRead)) return fuzz::Aborted();
-            return test::Reply::Data(ReadBackOf(written, mode, offset, change, own));
-        }
-        default: return fuzz::Aborted();
-        }
-    };
+    fuzz::DriveHarness harness(config);
+    CTalq& app = *harness.app;
+    harness.backend.date = date;
+    harness.backend.time = time;
+    harness.records[position] = drive;
+    app.familyCode = family;
+    std::memcpy(app.CIdent::model, model, sizeof model);
 
     const bool saved = app.SaveResultLog(position);
-    const std::vector<uint8_t> opcodes = harness.machine.Opcodes();
-    const bool readBack = !opcodes.empty() &&
-                          (opcodes.back() == wire::kOpReadPages || opcodes.back() == wire::kOpReadCompactLog);
+    const std::vector<fuzz::Answer>& answers = harness.backend.answers;
+    const bool readBack = !answers.empty() && (answers.back().opcode == wire::kOpReadPages ||
+                                               answers.back().opcode == wire::kOpReadCompactLog);
     if (!readBack) {
         FUZZ_CHECK(!saved);
         return 0;
     }
-    const test::IssuedCommand& read = harness.machine.commands.back();
+    FUZZ_CHECK(answers.size() >= 2);
+    const fuzz::Answer& read = answers.back();
+    const std::vector<uint8_t>& written = answers[answers.size() - 2].dataOut;
     FUZZ_CHECK(!(fail & kFailRead) || !saved);
-    if (read.command == wire::kOpReadPages) {
+    if (read.opcode == wire::kOpReadPages) {
         FUZZ_CHECK(read.features == kLogAreaPage);
         FUZZ_CHECK(written.size() == record::kExtendedRecordBytes);
         const std::vector<uint8_t> answered = ReadBackOf(written, mode, offset, change, own);

@@ -3,9 +3,12 @@
 // classification by family, the capture of the bad block into the drive
 // record, and where the scan goes on.
 //
-// Input: how READ VERIFY ends, its error register, the five result registers,
-// a family byte, the log entries already taken, a byte of choices, the scan's
-// drive size and start (four bytes each), then the sense sector.
+// Input: how READ VERIFY ends (passes, fails, hangs), its error register, the
+// five result registers it leaves on failing (sector count, LBA low, mid,
+// high, device), a family byte (the drive's firmware and the program's), the
+// log entries already taken, a byte of choices (the position, whether the
+// sense read is refused), the scan's drive size and start (four bytes each),
+// then the sense sector.
 #include "diag/scan_cursor.h"
 #include "drive_harness.h"
 #include "fuzz_check.h"
@@ -16,6 +19,32 @@ namespace {
 enum Ending : uint8_t { kPasses = 0, kFails = 1, kHangs = 2 };
 constexpr uint8_t kFailSense = 0x01;
 constexpr uint8_t kStep = 4;
+constexpr uint64_t kHangNs = 1000 * sim::kNsPerSecond;
+
+// How READ VERIFY ends and what the drive sends for the sense sector, as the
+// drive's rules.  A hung command stays busy far longer than the program waits.
+std::vector<sim::FaultRule> Rules(uint8_t ending, uint8_t error,
+                                  const std::array<uint8_t, 5>& registers, uint8_t choices,
+                                  const std::vector<uint8_t>& sense) {
+    const std::vector<sim::CommandMatch> readVerify = {{wire::kOpReadVerify, {}}};
+    const sim::CommandMatch readSense{wire::kOpReadSense, {}};
+    std::vector<sim::FaultRule> rules;
+    if (ending != kPasses) {
+        sim::FaultRule ends = fuzz::Refuses(readVerify);
+        ends.error = error;
+        if (ending == kHangs) {
+            ends.time = sim::AbortTime::Fixed;
+            ends.busyNs = kHangNs;
+        }
+        rules.push_back(ends);
+        sim::ResultRegisters left{registers[0], registers[1], registers[2], registers[3],
+                                  registers[4]};
+        rules.push_back(fuzz::Leaves(readVerify, left));
+    }
+    rules.push_back((choices & kFailSense) ? fuzz::Refuses({readSense})
+                                           : fuzz::Sends({readSense}, sense));
+    return rules;
+}
 
 uint32_t Number(fuzz::FuzzBytes& in) {
     uint32_t value = 0;
@@ -38,23 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const uint32_t start = total ? Number(in) % total : 0;
     const std::vector<uint8_t> sense = in.Sectors(1);
 
-    fuzz::DriveHarness harness;
+    const int position = choices >> 6;
+    sim::MachineConfig config;
+    config.drives = {fuzz::FuzzDrive(position, family)};
+    config.drives[0].faultRules = Rules(ending, error, registers, choices, sense);
+
+    fuzz::DriveHarness harness(config);
     CTalq& app = *harness.app;
     app.familyCode = family;
-    const int position = choices >> 6;
+    // A hung command is given up after one second of machine time instead of
+    // sixty: the same path, with fewer status polls.
+    app.timeoutSeconds = 1;
     DriveRecord& record = harness.records[position];
     record.logCount = logged;
     record.badBlockCount = logged;
-    harness.machine.onCommand = [&](const test::IssuedCommand& c) {
-        if (c.command == wire::kOpReadSense) {
-            return (choices & kFailSense) ? fuzz::Aborted() : test::Reply::Data(sense);
-        }
-        if (c.command != wire::kOpReadVerify || ending == kPasses) return test::Reply::Ok();
-        if (ending == kHangs) return test::Reply::Hang();
-        test::Reply r = test::Reply::Fail(error);
-        r.registers = registers;
-        return r;
-    };
 
     diag::ScanCursor scan;
     scan.Begin(total, start);

@@ -2,9 +2,10 @@
 // registers, the attribute and threshold sectors (paired by index), and the
 // post-test check that goes on to the drive's error lists.
 //
-// Input: a byte of commands the drive fails, a family byte, the LBA mid and
-// high bytes RETURN STATUS leaves, the data sector, the threshold sector, then
-// the eight-sector pages of the two error lists.
+// Input: a byte of commands the drive refuses, a family byte (the drive's
+// firmware and the one the program takes it for, and the position), the LBA
+// mid and high bytes RETURN STATUS leaves, the data sector, the threshold
+// sector, then the eight-sector pages of the two error lists.
 #include "drive_harness.h"
 #include "fuzz_check.h"
 #include "support/ata_wire.h"
@@ -25,6 +26,7 @@ constexpr uint8_t kExceededPair = 0x40;
 constexpr uint8_t kFamiliesWithHistory = 0x80;
 constexpr uint8_t kExceededMid = 0xF4;
 constexpr uint8_t kExceededHigh = 0x2C;
+constexpr uint8_t kPageList = 0x32;  // the second error list; the first is on 0Fh or 31h by family
 
 constexpr int kEntries = 30;
 constexpr int kEntryBytes = 12;
@@ -35,30 +37,32 @@ struct DriveAnswers {
     std::vector<uint8_t> data, thresholds, errorPage, listPage;
 };
 
-test::Reply Answer(const DriveAnswers& a, const test::IssuedCommand& c) {
-    const auto failed = [&a](uint8_t bit) { return (a.fail & bit) != 0; };
-    switch (c.command) {
-    case wire::kOpSmart:
-        switch (c.features) {
-        case wire::kSubSmartEnable: return failed(kFailEnable) ? fuzz::Aborted() : test::Reply::Ok();
-        case wire::kSubSmartReturnStatus: {
-            if (failed(kFailStatus)) return fuzz::Aborted();
-            test::Reply r;
-            r.registers = std::array<uint8_t, 5>{c.sectorCount, c.lbaLow, a.mid, a.high, c.device};
-            return r;
-        }
-        case wire::kSubSmartReadData:
-            return failed(kFailData) ? fuzz::Aborted() : test::Reply::Data(a.data);
-        case wire::kSubSmartReadThresholds:
-            return failed(kFailThresholds) ? fuzz::Aborted() : test::Reply::Data(a.thresholds);
-        default: return fuzz::Aborted();
-        }
-    case wire::kOpGuard: return failed(kFailGuard) ? fuzz::Aborted() : test::Reply::Ok();
-    case wire::kOpReadPages:
-        if (failed(kFailPages)) return fuzz::Aborted();
-        return test::Reply::Data(c.features == 0x32 ? a.listPage : a.errorPage);
-    default: return fuzz::Aborted();
+// The drive's answers as its rules: what it refuses first, then the data and
+// registers of the commands it takes.
+std::vector<sim::FaultRule> Rules(const DriveAnswers& a) {
+    const sim::CommandMatch enable{wire::kOpSmart, wire::kSubSmartEnable};
+    const sim::CommandMatch status{wire::kOpSmart, wire::kSubSmartReturnStatus};
+    const sim::CommandMatch data{wire::kOpSmart, wire::kSubSmartReadData};
+    const sim::CommandMatch thresholds{wire::kOpSmart, wire::kSubSmartReadThresholds};
+    const sim::CommandMatch guard{wire::kOpGuard, {}};
+    const sim::CommandMatch pages{wire::kOpReadPages, {}};
+    const std::pair<uint8_t, sim::CommandMatch> refusals[] = {
+        {kFailEnable, enable},         {kFailStatus, status}, {kFailData, data},
+        {kFailThresholds, thresholds}, {kFailGuard, guard},   {kFailPages, pages},
+    };
+    std::vector<sim::FaultRule> rules;
+    for (const auto& [bit, command] : refusals) {
+        if (a.fail & bit) rules.push_back(fuzz::Refuses({command}));
     }
+    sim::ResultRegisters statusPair;
+    statusPair.lbaMid = a.mid;
+    statusPair.lbaHigh = a.high;
+    rules.push_back(fuzz::Leaves({status}, statusPair));
+    rules.push_back(fuzz::Sends({data}, a.data));
+    rules.push_back(fuzz::Sends({thresholds}, a.thresholds));
+    rules.push_back(fuzz::Sends({{wire::kOpReadPages, kPageList}}, a.listPage));
+    rules.push_back(fuzz::Sends({pages}, a.errorPage));
+    return rules;
 }
 
 // The first pre-failure attribute whose threshold reaches its worst value,
@@ -86,15 +90,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     answers.errorPage = in.Sectors(8);
     answers.listPage = in.Sectors(8);
 
-    fuzz::DriveHarness harness;
-    CTalq& app = *harness.app;
-    app.familyCode = (familyChoice & kFamiliesWithHistory)
-                         ? ((familyChoice & 1) ? 3155 : 3160)
-                         : fuzz::FamilyFrom(familyChoice);
-    harness.machine.onCommand = [&answers](const test::IssuedCommand& c) {
-        return Answer(answers, c);
-    };
+    const FamilyCode family = (familyChoice & kFamiliesWithHistory)
+                                  ? ((familyChoice & 1) ? 3155 : 3160)
+                                  : fuzz::FamilyFrom(familyChoice);
     const int position = familyChoice & 3;
+    sim::MachineConfig config;
+    config.drives = {fuzz::FuzzDrive(position, family)};
+    config.drives[0].faultRules = Rules(answers);
+
+    fuzz::DriveHarness harness(config);
+    CTalq& app = *harness.app;
+    app.familyCode = family;
 
     const uint8_t pre = app.PreSmartCheck(position);
     FUZZ_CHECK(pre == kSmartPassed || pre == kSmartThresholdExceeded);

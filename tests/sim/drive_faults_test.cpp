@@ -300,8 +300,8 @@ sim::ResultRegisters Given(std::optional<uint8_t> sectorCount, std::optional<uin
     return sim::ResultRegisters{sectorCount, lbaLow, lbaMid, lbaHigh, device};
 }
 
-sim::FaultRule SetRegistersRule(std::vector<sim::CommandMatch> commands, sim::ResultRegisters registers,
-                                std::optional<uint8_t> error = {}) {
+sim::FaultRule SetRegistersRule(std::vector<sim::CommandMatch> commands,
+                                sim::ResultRegisters registers, std::optional<uint8_t> error = {}) {
     sim::FaultRule rule = AbortRule(std::move(commands));
     rule.effect = sim::FaultEffect::SetRegisters;
     rule.registers = registers;
@@ -328,8 +328,11 @@ TEST_F(DriveFaultTest, ReplaceDataSendsTheGivenBytesThenZerosInTheDrivesOwnBlock
     ASSERT_EQ(data.size(), 3u * 512) << "the transfer keeps its length";
     EXPECT_EQ(r.status, kReady);
     for (size_t i = 0; i < data.size(); ++i) {
-        const uint8_t expected = i == 3 ? static_cast<uint8_t>(given[3] ^ 0x0F) : i < given.size() ? given[i] : 0;
-        ASSERT_EQ(data[i], expected) << "byte " << i << ": the first rule's bytes, change-byte over them, then 00h";
+        const uint8_t expected = i == 3             ? static_cast<uint8_t>(given[3] ^ 0x0F)
+                                 : i < given.size() ? given[i]
+                                                    : 0;
+        ASSERT_EQ(data[i], expected)
+            << "byte " << i << ": the first rule's bytes, change-byte over them, then 00h";
     }
     uint8_t stored[512];
     machine->DriveAt(0)->ReadSector(0x40, stored);
@@ -340,8 +343,10 @@ TEST_F(DriveFaultTest, ReplaceDataSendsTheGivenBytesThenZerosInTheDrivesOwnBlock
     EXPECT_EQ(r.status, kReadyErr);
     EXPECT_EQ(r.error, kErrorUnc);
 
-    const std::vector<uint8_t> identify = RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &r);
-    EXPECT_EQ(IdentifyString(identify, 27, 20).substr(0, 17), "ZORVALE KRS6857EG") << "other commands untouched";
+    const std::vector<uint8_t> identify =
+        RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &r);
+    EXPECT_EQ(IdentifyString(identify, 27, 20).substr(0, 17), "ZORVALE KRS6857EG")
+        << "other commands untouched";
 }
 
 TEST_F(DriveFaultTest, ReplaceDataLongerThanTheTransferSendsOnlyTheTransfer) {
@@ -354,7 +359,8 @@ TEST_F(DriveFaultTest, ReplaceDataLongerThanTheTransferSendsOnlyTheTransfer) {
 }
 
 TEST_F(DriveFaultTest, SetRegistersGivesTheNamedRegistersWhenTheCommandEnds) {
-    const Task returnStatus{kSmartReturnStatus, 0, 0, kSmartSignatureMid, kSmartSignatureHigh, 0xA0, kCmdSmart};
+    const Task returnStatus{kSmartReturnStatus,  0,    0,        kSmartSignatureMid,
+                            kSmartSignatureHigh, 0xA0, kCmdSmart};
     const Task flush{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache};
     const sim::CommandMatch smartStatus{kCmdSmart, kSmartReturnStatus};
     struct Case {
@@ -366,20 +372,31 @@ TEST_F(DriveFaultTest, SetRegistersGivesTheNamedRegistersWhenTheCommandEnds) {
     };
     const Case cases[] = {
         {"one byte of the SMART status pair",
-         {SetRegistersRule({smartStatus}, Given({}, {}, kSmartExceededMid))}, returnStatus, 0,
+         {SetRegistersRule({smartStatus}, Given({}, {}, kSmartExceededMid))},
+         returnStatus,
+         0,
          {kReady, 0, 0, 0, kSmartExceededMid, kSmartSignatureHigh, 0xA0}},
         {"the first rule gives a register, a later one the rest",
          {SetRegistersRule({smartStatus}, Given({}, {}, 0x01)),
           SetRegistersRule({smartStatus}, Given({}, {}, 0x02, 0x03))},
-         returnStatus, 0, {kReady, 0, 0, 0, 0x01, 0x03, 0xA0}},
+         returnStatus,
+         0,
+         {kReady, 0, 0, 0, 0x01, 0x03, 0xA0}},
         {"after the last block of a data-in command",
          {SetRegistersRule({{kCmdReadSectors, {}}}, Given(0x33, 0x44, {}, {}, 0xE5))},
-         LbaTask(kCmdReadSectors, 0x40, 2), 2, {kReady, 0, 0x33, 0x44, 0x00, 0x00, 0xE5}},
+         LbaTask(kCmdReadSectors, 0x40, 2),
+         2,
+         {kReady, 0, 0x33, 0x44, 0x00, 0x00, 0xE5}},
         {"an aborted command takes the given error",
-         {AbortRule({{kCmdFlushCache, {}}}), SetRegistersRule({{kCmdFlushCache, {}}}, Given({}, {}, {}, 0x12), kErrorIdnf)},
-         flush, 0, {kReadyErr, kErrorIdnf, 0, 0, 0, 0x12, 0xA0}},
+         {AbortRule({{kCmdFlushCache, {}}}),
+          SetRegistersRule({{kCmdFlushCache, {}}}, Given({}, {}, {}, 0x12), kErrorIdnf)},
+         flush,
+         0,
+         {kReadyErr, kErrorIdnf, 0, 0, 0, 0x12, 0xA0}},
         {"a command without ERR keeps its error register clear",
-         {SetRegistersRule({{kCmdFlushCache, {}}}, Given(7), kErrorIdnf)}, flush, 0,
+         {SetRegistersRule({{kCmdFlushCache, {}}}, Given(7), kErrorIdnf)},
+         flush,
+         0,
          {kReady, 0, 7, 0, 0, 0, 0xA0}},
     };
     for (const Case& c : cases) {
@@ -391,8 +408,10 @@ TEST_F(DriveFaultTest, SetRegistersGivesTheNamedRegistersWhenTheCommandEnds) {
             r = RunNonData(0, c.task);
         }
         const Result& e = c.expected;
-        EXPECT_EQ(std::vector<uint8_t>({r.status, r.error, r.sectorCount, r.lbaLow, r.lbaMid, r.lbaHigh, r.device}),
-                  std::vector<uint8_t>({e.status, e.error, e.sectorCount, e.lbaLow, e.lbaMid, e.lbaHigh, e.device}))
+        EXPECT_EQ(std::vector<uint8_t>(
+                      {r.status, r.error, r.sectorCount, r.lbaLow, r.lbaMid, r.lbaHigh, r.device}),
+                  std::vector<uint8_t>(
+                      {e.status, e.error, e.sectorCount, e.lbaLow, e.lbaMid, e.lbaHigh, e.device}))
             << c.what;
         EXPECT_TRUE(machine->ProtocolViolations().empty()) << c.what;
     }

@@ -177,7 +177,8 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
          "m.json: drives[0].position: must be a number from 0 to 3"},
         {R"({"drives": [{"position": 1, "sectors": 10}, {"position": 1, "sectors": 10}]})",
          "m.json: drives[1].position: position 1 is already taken by drives[0]"},
-        {R"({"drives": [{"position": 0, "sectros": 10}]})", "m.json: drives[0].sectros: unknown field"},
+        {R"({"drives": [{"position": 0, "sectros": 10}]})",
+         "m.json: drives[0].sectros: unknown field"},
         {R"({"realtime": true})", "m.json: realtime: unknown field"},
         {R"({"startTime": "2026-02-30 10:00:00"})",
          "m.json: startTime: must be a date and time \"YYYY-MM-DD HH:MM:SS\" from 1980 to 2099"},
@@ -194,12 +195,14 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
         {R"({"drives": [{"position": 0, "sectors": 10, "smart": {"enabled": true}}]})",
          "m.json: drives[0].smart.enabled: unknown field"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": ["busy"]}]})",
-         "m.json: drives[0].faults[0]: must be a rule or one of busy-forever, never-ready, device-fault, "
+         "m.json: drives[0].faults[0]: must be a rule or one of busy-forever, never-ready, "
+         "device-fault, "
          "identify-aborted, buffer-corrupt, seek-aborted, seek-idnf, drq-kept, drq-dropped, "
          "err-mid-phase, guard-refused, sense-aborted, error-list-aborted, log-write-refused, "
          "log-readback-corrupt, hardware-error, command-timeout"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "explode"}]}]})",
-         "m.json: drives[0].faults[0].do: must be one of status, abort, end-phase, fail-block, keep-drq, "
+         "m.json: drives[0].faults[0].do: must be one of status, abort, end-phase, fail-block, "
+         "keep-drq, "
          "change-byte, replace-data, set-registers"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"commands": [32]}]}]})",
          "m.json: drives[0].faults[0].do: is missing"},
@@ -248,7 +251,8 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
         {R"({"emptyChannel": 255})", "m.json: emptyChannel: must be one of FFh, 7Fh, 00h"},
         {R"({"drives": [{"position": 0, "device": "/dev/sg2", "sectors": 10}]})",
          "m.json: drives[0].sectors: a drive that names a device takes only position and device"},
-        {R"({"drives": [{"position": 0, "device": ""}]})", "m.json: drives[0].device: must be a file name"},
+        {R"({"drives": [{"position": 0, "device": ""}]})",
+         "m.json: drives[0].device: must be a file name"},
         {R"({"drives": [{"device": "/dev/sg1"}]})", "m.json: drives[0].position: is missing"},
         {R"({"drives": [{"position": 1, "device": "/dev/sg1"}, {"position": 1, "sectors": 9}]})",
          "m.json: drives[1].position: position 1 is already taken by drives[0]"},

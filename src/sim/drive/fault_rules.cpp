@@ -89,13 +89,13 @@ void AtaDrive::RewriteBlock() {
     const int64_t total = blockBytes * blocks_;
     const int64_t first = blockBytes * blockIndex_;
     if (const FaultRule* rule = ActiveRule(FaultEffect::ReplaceData, 0)) {
-        const auto byteAt = [&rule](int64_t at) -> uint16_t {
-            return at < static_cast<int64_t>(rule->data.size()) ? rule->data[static_cast<size_t>(at)] : 0;
-        };
-        for (int64_t at = 0; at < blockBytes; at += 2) {
-            words_[static_cast<size_t>(at / 2)] =
-                static_cast<uint16_t>(byteAt(first + at) | byteAt(first + at + 1) << 8);
+        std::array<uint8_t, sizeof words_> bytes{};
+        const auto given = static_cast<int64_t>(rule->data.size());
+        if (first < given) {
+            std::copy_n(rule->data.begin() + first, std::min(blockBytes, given - first),
+                        bytes.begin());
         }
+        PutBlockBytes(bytes.data(), static_cast<size_t>(blockBytes));
     }
     for (size_t i = 0; i < rules_.size(); ++i) {
         const FaultRule& rule = rules_[i];

@@ -41,9 +41,12 @@ void ReadEffectValues(Reader& r, const json& value, const std::string& where, Fa
 void ReadRuleEffect(Reader& r, const json& value, const std::string& where, FaultRule* rule) {
     if (!value.contains("do")) r.Fail(where + ".do", "is missing");
     if (r.Failed() || !r.Choice(value["do"], where + ".do",
-                                {std::pair{"status", FaultEffect::Status}, {"abort", FaultEffect::Abort},
-                                 {"end-phase", FaultEffect::EndPhase}, {"fail-block", FaultEffect::FailBlock},
-                                 {"keep-drq", FaultEffect::KeepDrq}, {"change-byte", FaultEffect::ChangeByte},
+                                {std::pair{"status", FaultEffect::Status},
+                                 {"abort", FaultEffect::Abort},
+                                 {"end-phase", FaultEffect::EndPhase},
+                                 {"fail-block", FaultEffect::FailBlock},
+                                 {"keep-drq", FaultEffect::KeepDrq},
+                                 {"change-byte", FaultEffect::ChangeByte},
                                  {"replace-data", FaultEffect::ReplaceData},
                                  {"set-registers", FaultEffect::SetRegisters}},
                                 &rule->effect)) {
@@ -57,7 +60,8 @@ void ReadRuleEffect(Reader& r, const json& value, const std::string& where, Faul
 void CheckEffectFields(Reader& r, const json& value, const std::string& where, FaultEffect e) {
     const std::pair<const char*, bool> takes[] = {
         {"status", e == FaultEffect::Status},
-        {"error", e == FaultEffect::Abort || e == FaultEffect::FailBlock || e == FaultEffect::SetRegisters},
+        {"error",
+         e == FaultEffect::Abort || e == FaultEffect::FailBlock || e == FaultEffect::SetRegisters},
         {"sense", e == FaultEffect::Abort || e == FaultEffect::FailBlock},
         {"busy", e == FaultEffect::Abort},
         {"busyMs", e == FaultEffect::Abort},
@@ -71,10 +75,8 @@ void CheckEffectFields(Reader& r, const json& value, const std::string& where, F
         if (!taken && value.contains(name)) r.Fail(where + "." + name, "is not used by this \"do\"");
     }
     const std::pair<const char*, bool> needs[] = {
-        {"status", e == FaultEffect::Status},
-        {"byte", e == FaultEffect::ChangeByte},
-        {"mask", e == FaultEffect::ChangeByte},
-        {"data", e == FaultEffect::ReplaceData},
+        {"status", e == FaultEffect::Status},          {"byte", e == FaultEffect::ChangeByte},
+        {"mask", e == FaultEffect::ChangeByte},        {"data", e == FaultEffect::ReplaceData},
         {"registers", e == FaultEffect::SetRegisters},
     };
     for (const auto& [name, needed] : needs) {
@@ -84,7 +86,8 @@ void CheckEffectFields(Reader& r, const json& value, const std::string& where, F
 
 // The bytes a replace-data rule sends: at most a transfer's worth, 256
 // blocks of a READ LONG.
-void ReadRuleData(Reader& r, const json& value, const std::string& field, std::vector<uint8_t>* data) {
+void ReadRuleData(Reader& r, const json& value, const std::string& field,
+                  std::vector<uint8_t>* data) {
     constexpr size_t kMostBytes = 256 * 520;
     if (!value.is_array() || value.empty() || value.size() > kMostBytes) {
         r.Fail(field, "must be an array of 1 to " + std::to_string(kMostBytes) + " bytes");
@@ -97,15 +100,18 @@ void ReadRuleData(Reader& r, const json& value, const std::string& field, std::v
     }
 }
 
-void ReadRuleRegisters(Reader& r, const json& value, const std::string& field, ResultRegisters* registers) {
+void ReadRuleRegisters(Reader& r, const json& value, const std::string& field,
+                       ResultRegisters* registers) {
     const char* const names[] = {"sectorCount", "lbaLow", "lbaMid", "lbaHigh", "device"};
-    std::optional<uint8_t>* const slots[] = {&registers->sectorCount, &registers->lbaLow, &registers->lbaMid,
-                                             &registers->lbaHigh, &registers->device};
+    std::optional<uint8_t>* const slots[] = {&registers->sectorCount, &registers->lbaLow,
+                                             &registers->lbaMid, &registers->lbaHigh,
+                                             &registers->device};
     if (!r.OnlyKnown(value, field, {names[0], names[1], names[2], names[3], names[4]})) return;
     if (value.empty()) r.Fail(field, "must name at least one register");
     int64_t number = 0;
     for (size_t i = 0; !r.Failed() && i < std::size(names); ++i) {
-        if (value.contains(names[i]) && r.Integer(value[names[i]], field + "." + names[i], 0, 255, &number)) {
+        if (value.contains(names[i]) &&
+            r.Integer(value[names[i]], field + "." + names[i], 0, 255, &number)) {
             *slots[i] = static_cast<uint8_t>(number);
         }
     }
@@ -145,13 +151,16 @@ void ReadEffectValues(Reader& r, const json& value, const std::string& where, Fa
         rule->mask = static_cast<uint8_t>(number);
     }
     if (value.contains("data")) ReadRuleData(r, value["data"], where + ".data", &rule->data);
-    if (value.contains("registers")) ReadRuleRegisters(r, value["registers"], where + ".registers", &rule->registers);
+    if (value.contains("registers")) {
+        ReadRuleRegisters(r, value["registers"], where + ".registers", &rule->registers);
+    }
 }
 
 // A rule stated directly (drive_faults.h).
 void ReadRule(Reader& r, const json& value, const std::string& where, uint32_t sectors, FaultRule* rule) {
-    if (!r.OnlyKnown(value, where, {"do", "commands", "lbas", "nth", "from", "status", "error", "sense", "busy", "busyMs",
-                                    "block", "byte", "mask", "data", "registers"})) {
+    if (!r.OnlyKnown(value, where,
+                     {"do", "commands", "lbas", "nth", "from", "status", "error", "sense", "busy",
+                      "busyMs", "block", "byte", "mask", "data", "registers"})) {
         return;
     }
     if (value.contains("commands")) ReadRuleCommands(r, value["commands"], where + ".commands", rule);
