@@ -6,14 +6,9 @@
 // the buffer step with a code no record can hold (A198h: status 152).
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
-#include "app/talq.h"
-#include "platform/platform.h"
-#include "sim/pc/machine.h"
 #include "supported_drive.h"
 
 namespace {
@@ -22,29 +17,17 @@ using drive_sets::kOuterSector;
 using drive_sets::SupportedDrive;
 constexpr uint32_t kMiddleSector = drive_sets::kMiddleSectors[0];
 
-// The program with `args` on a machine holding `drive`; its exit status.
-int RunUnattended(const sim::DriveConfig& drive, std::vector<std::string> args, bool* clean) {
-    sim::MachineConfig config;
-    config.drives = {drive};
-    sim::Machine machine(config);
-    platform::Install(&machine);
-    // A fresh program per run: the program's tables live in this machine's memory.
-    auto app = std::make_unique<CTalq>();
-    std::vector<char*> argv = {const_cast<char*>("TALQ")};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    int status = -1;
-    try {
-        status = TalqMain(*app, static_cast<int>(argv.size()), argv.data());
-    } catch (const sim::MachineExit& exit) {
-        status = exit.status;
-    } catch (const sim::KeysExhausted&) {
-        ADD_FAILURE() << "an unattended run waited for a key";
+class DriveSets : public drive_sets::DriveSetRun {
+protected:
+    // The program with `args` on a machine holding `drive`; its exit status.
+    int RunUnattended(const sim::DriveConfig& drive, const std::vector<std::string>& args, bool* clean) {
+        Boot(drive);
+        const int status = RunProgram(args);
+        if (status == kStillWaiting) ADD_FAILURE() << "an unattended run waited for a key";
+        *clean = machine->ProtocolViolations().empty();
+        return status;
     }
-    app.reset();  // gives its memory back while its machine is installed
-    platform::Install(nullptr);
-    *clean = machine.ProtocolViolations().empty();
-    return status;
-}
+};
 
 struct Scenario {
     const char* name;
@@ -54,7 +37,7 @@ struct Scenario {
     int qemuStatus;  // why it differs: see the file comment
 };
 
-TEST(DriveSets, EachSetGivesTheOutcomeOfTheClassicDrive) {
+TEST_F(DriveSets, EachSetGivesTheOutcomeOfTheClassicDrive) {
     const Scenario scenarios[] = {
         {"QUICK TEST passes", {"S"}, {}, 0, 152},
         {"QUICK TEST finds a bad block", {"S"}, {kOuterSector}, 1, 152},

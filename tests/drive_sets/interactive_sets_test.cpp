@@ -11,16 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "app/entry.h"
-#include "app/talq.h"
-#include "platform/platform.h"
-#include "sim/pc/key_script.h"
-#include "sim/pc/machine.h"
 #include "support/screen_picture.h"
+#include "support/stored_record.h"
 #include "supported_drive.h"
 
 namespace {
@@ -31,7 +26,7 @@ using drive_sets::SupportedDrive;
 
 // Agree to the notice, take drive 0 from the configuration screen (its
 // QUICK TEST starts), then the keys of the scenario.
-constexpr char kToTheQuickTest[] = "Space Enter Enter ";
+const std::string kToTheQuickTest = "Space Enter Enter ";
 constexpr char kRowStart[] = "  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   ";
 constexpr int kRowColumn = 5;
 constexpr int kRowLine = 10;
@@ -43,50 +38,30 @@ struct Ending {
     bool waited = false;   // the run ended waiting for a key, as it should
 };
 
-// Where the compact record keeps its error code (high byte first).
-constexpr size_t kCompactCode = 77;
-
-// The code of the compact record the drive holds, as four hex digits; ""
-// when no record was written.
+// The code of the record the drive holds, as four hex digits; "" when no
+// record was written.
 std::string StoredCode(sim::AtaDrive& drive) {
-    const auto& compact = drive.Vendor().log.Compact();
-    if (std::string(compact.begin(), compact.begin() + 4) != "TALQ") return "";
+    const test::StoredRecord stored = test::StoredOn(&drive);
+    if (!stored.written) return "";
     char code[5];
-    std::snprintf(code, sizeof code, "%02X%02X", compact[kCompactCode], compact[kCompactCode + 1]);
+    std::snprintf(code, sizeof code, "%04X", stored.errorCode);
     return code;
 }
 
-Ending RunInteractive(const sim::DriveConfig& drive, const std::string& keys) {
-    sim::MachineConfig config;
-    config.drives = {drive};
-    sim::Machine machine(config);
-    std::vector<sim::ScriptedKey> parsed;
-    std::string error;
-    EXPECT_TRUE(sim::ParseKeyScript(kToTheQuickTest + keys, &parsed, &error)) << error;
-    sim::KeyScript script(std::move(parsed));
-    script.Attach(machine);
-    platform::Install(&machine);
-    // A fresh program per run: the program's tables live in this machine's memory.
-    auto app = std::make_unique<CTalq>();
-    Ending ending;
-    char name[] = "TALQ";
-    char* argv[] = {name, nullptr};
-    try {
-        TalqMain(*app, 1, argv);
-    } catch (const sim::MachineExit&) {
-    } catch (const sim::KeysExhausted&) {
-        ending.waited = true;
+class DriveSetsInteractive : public drive_sets::DriveSetRun {
+protected:
+    Ending RunInteractive(const sim::DriveConfig& drive, const std::string& keys) {
+        Boot(drive);
+        Keys(kToTheQuickTest + keys);
+        Ending ending;
+        ending.waited = RunProgram() == kStillWaiting;
+        const test::Screen screen = test::Screen::Current();
+        ending.row = screen.Text(kRowColumn, kRowLine, 80 - kRowColumn + 1);
+        ending.record = StoredCode(DriveAt(0));
+        ending.clean = machine->ProtocolViolations().empty();
+        return ending;
     }
-    app.reset();  // gives its memory back while its machine is installed
-    platform::Install(nullptr);
-    const test::Screen screen = test::Screen::Of(machine.TextMemory());
-    for (int i = 0; i < 80 - kRowColumn + 1; ++i) {
-        ending.row += static_cast<char>(screen.Char(kRowColumn + i, kRowLine));
-    }
-    ending.record = StoredCode(*machine.DriveAt(0));
-    ending.clean = machine.ProtocolViolations().empty();
-    return ending;
-}
+};
 
 struct Scenario {
     const char* name;
@@ -96,7 +71,7 @@ struct Scenario {
     const char* record;
 };
 
-TEST(DriveSetsInteractive, EachSetEndsWithTheClassicDrivesRowAndRecord) {
+TEST_F(DriveSetsInteractive, EachSetEndsWithTheClassicDrivesRowAndRecord) {
     const Scenario scenarios[] = {
         {"clean, COMPREHENSIVE TEST declined", {}, "Esc x", "PASS     A000L8", "A000"},
         {"one bad block restored, COMPREHENSIVE TEST declined", {kOuterSector}, "Enter Esc x",

@@ -4,22 +4,12 @@
 #include <fstream>
 #include <ostream>
 
-#include "sim/drive/ata_drive.h"
 #include "ui/colors.h"
 #include "support/ata_wire.h"
 
 namespace outcome_test {
 
 namespace {
-
-
-// Where the two record forms keep their signature, error code and result.
-constexpr size_t kExtendedCode = 83;
-constexpr size_t kExtendedResult = 88;
-constexpr size_t kCompactCode = 77;
-constexpr size_t kCompactResult = 82;
-constexpr size_t kExtendedMap = 81;
-constexpr size_t kCompactMap = 75;
 
 // Reads one picture file: a line naming the information line's row, the 25
 // character rows, an empty line, the 25 colour rows.
@@ -53,44 +43,6 @@ DialogPicture ReadPicture(int number) {
 }
 
 }  // namespace
-
-StoredRecord StoredOn(sim::AtaDrive* drive) {
-    StoredRecord stored;
-    if (drive == nullptr) return stored;
-    const auto& extended = drive->Vendor().log.Extended();
-    const auto& compact = drive->Vendor().log.Compact();
-    if (extended[0] == 'Q' && extended[1] == 'L') {
-        stored.written = true;
-        stored.errorCode = static_cast<uint16_t>(extended[kExtendedCode] << 8 | extended[kExtendedCode + 1]);
-        stored.result = extended[kExtendedResult];
-    } else if (std::string(compact.begin(), compact.begin() + 4) == "TALQ") {
-        stored.written = true;
-        stored.errorCode = static_cast<uint16_t>(compact[kCompactCode] << 8 | compact[kCompactCode + 1]);
-        stored.result = compact[kCompactResult];
-    }
-    return stored;
-}
-
-uint16_t DriveMapOn(sim::AtaDrive* drive) {
-    if (drive == nullptr || !StoredOn(drive).written) return 0;
-    const auto& extended = drive->Vendor().log.Extended();
-    const auto& compact = drive->Vendor().log.Compact();
-    if (extended[0] == 'Q' && extended[1] == 'L') {
-        return static_cast<uint16_t>(extended[kExtendedMap] << 8 | extended[kExtendedMap + 1]);
-    }
-    return static_cast<uint16_t>(compact[kCompactMap] << 8 | compact[kCompactMap + 1]);
-}
-
-StoredRecord Stored(uint16_t code, uint8_t result) { return {true, code, result}; }
-
-void PrintTo(const StoredRecord& record, std::ostream* out) {
-    if (!record.written) {
-        *out << "(nothing written)";
-        return;
-    }
-    *out << std::hex << std::uppercase << record.errorCode << " result " << std::dec
-         << int(record.result);
-}
 
 sim::DriveConfig RefusingRecordAfter(sim::DriveConfig drive, int stored) {
     if (stored < 0) return drive;

@@ -14,22 +14,14 @@
 #include "support/bench.h"
 #include "support/drive_builder.h"
 #include "support/screen_picture.h"
+#include "support/stored_record.h"
 
 namespace outcome_test {
 
-// The result record a drive holds in its vendor log area, either form.
-struct StoredRecord {
-    bool written = false;
-    uint16_t errorCode = 0;
-    uint8_t result = 0;
-    bool operator==(const StoredRecord&) const = default;
-};
-StoredRecord StoredOn(sim::AtaDrive* drive);
-// The drive map of the record a drive holds (0 when it holds none).
-uint16_t DriveMapOn(sim::AtaDrive* drive);
-// A record holding `code` with `result`, for comparisons.
-StoredRecord Stored(uint16_t code, uint8_t result);
-void PrintTo(const StoredRecord& record, std::ostream* out);
+using test::DriveMapOn;
+using test::Stored;
+using test::StoredOn;
+using test::StoredRecord;
 
 // At each wait for a key (a read from an empty keyboard buffer): the screen,
 // and the record on the drive at position 0 at that moment.
@@ -47,12 +39,9 @@ constexpr uint32_t kSectors = test::kSupportedSectors;
 inline constexpr char kSuffix[] = "L8";  // the supported drive's error-code suffix
 inline constexpr char kRowStart[] = "  Drive 0: ZORVALE KRL6080AVEG        ZV80A1234567   ";
 
-// Sectors that only the COMPREHENSIVE TEST reads: between the QUICK TEST's
-// two scanned areas, and not under its random reads of this drive.
-constexpr uint32_t kMiddleSectors[] = {1000000, 1100000, 1200000, 1300000, 1400000, 1500000};
-// A sector the QUICK TEST's first scan reads.
-constexpr uint32_t kOuterSector = 150000;
-constexpr uint32_t kOtherOuterSector = 200000;
+using test::kMiddleSectors;
+using test::kOtherOuterSector;
+using test::kOuterSector;
 
 // One of the fourteen outcome dialogs as the technician sees it, read from
 // tests/outcome/dialogs/NN.txt: the whole screen's characters and colours
