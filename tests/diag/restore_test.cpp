@@ -93,7 +93,7 @@ TEST_F(Restore, EveryLoggedBlockIsRewrittenVerifiedAndMarked) {
         expected.push_back("EF:AA");
         expected.push_back("EF:02");
         EXPECT_EQ(Commands(), expected);
-        for (const TraceEntry& sent : machine->Commands()) EXPECT_EQ(sent.position / 2, position / 2);
+        for (const TraceEntry& sent : machine->Commands()) EXPECT_EQ(sent.position, position);
         EXPECT_EQ(Segments(), c.segmentsAfter);
         // One segment per block, painted after that block was verified.
         const size_t width = std::vector<size_t>{0, 39, 20, 12, 10}[c.blocks.size()];

@@ -200,7 +200,7 @@ TEST_F(Classify, SenseReadMovesOneSectorAlthoughItsCountIsZero) {
     ASSERT_TRUE(app->ReadSenseData(2));
     const TraceEntry c = machine->Commands().at(0);
     EXPECT_EQ(c.command, wire::kOpReadSense);
-    EXPECT_EQ(c.position / 2, 1);
+    EXPECT_EQ(c.position, 2);
     EXPECT_EQ(c.device, 0xA0);
     EXPECT_EQ(c.features | c.sectorCount | c.lbaLow | c.lbaMid | c.lbaHigh, 0);
     EXPECT_EQ(c.sectors, 1u);
@@ -219,7 +219,7 @@ TEST_F(Classify, SetFeaturesRegisters) {
     EXPECT_EQ(c.lbaMid, 0x00);
     EXPECT_EQ(c.lbaHigh, 0x00);
     EXPECT_EQ(c.device, 0xB0);
-    EXPECT_EQ(c.position / 2, 1);
+    EXPECT_EQ(c.position, 3);
 }
 
 }  // namespace

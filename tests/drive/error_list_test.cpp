@@ -65,7 +65,7 @@ TEST_F(ErrorList, Family3160ListAfterTheGuard) {
     EXPECT_EQ(read.sectorCount, 0x01);
     EXPECT_EQ(read.lbaLow | read.lbaMid | read.lbaHigh, 0);
     EXPECT_EQ(read.device, 0xA0);
-    EXPECT_EQ(read.position / 2, 1);
+    EXPECT_EQ(read.position, 2);
     EXPECT_EQ(read.sectors, 8u);
     EXPECT_FALSE(app->explicitCountMode);
 }

@@ -178,7 +178,7 @@ TEST_F(Identify, IdentifyDeviceSendsItsRegistersToThePositionsChannel) {
         ASSERT_TRUE(app->IdentifyDevice(position));
         ASSERT_EQ(machine->Commands().size(), 1u);
         const TraceEntry c = machine->Commands()[0];
-        EXPECT_EQ(c.position / 2, position / 2);
+        EXPECT_EQ(c.position, position) << "the drive that took the command";
         EXPECT_EQ(c.device, expectedDevice[position]);
         EXPECT_EQ(c.command, wire::kOpIdentify);
         EXPECT_EQ(c.features, 0x00);
@@ -227,7 +227,8 @@ TEST_F(Identify, OtherKeysDuringIdentificationAreConsumedWithoutEffect) {
 }
 
 TEST_F(Identify, ResetDevicePulsesSrstOnThePositionsChannel) {
-    Boot(test::MachineWith({test::SupportedDrive(2), test::SupportedDrive(3)}));
+    // A drive on each channel, so that any command sent shows in the trace.
+    Boot(test::MachineWith({test::SupportedDrive(0), test::SupportedDrive(2), test::SupportedDrive(3)}));
     EXPECT_TRUE(app->ResetDevice(3));
     EXPECT_EQ(machine->Resets(1), 1);
     EXPECT_EQ(machine->Resets(0), 0);

@@ -51,7 +51,7 @@ TEST_F(Smart, SmartCommandRegistersPerSubcommand) {
         EXPECT_EQ(sent.lbaMid, 0x4F);
         EXPECT_EQ(sent.lbaHigh, 0xC2);
         EXPECT_EQ(sent.device, 0xB0);
-        EXPECT_EQ(sent.position / 2, 0);
+        EXPECT_EQ(sent.position, 1);
         // A DCh sector count is a subcommand value, not a length: one sector moves.
         EXPECT_EQ(sent.sectors, c.protocol == CAta::DataIn && done ? 1u : 0u);
     }
