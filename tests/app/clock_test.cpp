@@ -15,9 +15,7 @@ protected:
         sim::MachineConfig config;
         config.startTime = "2099-01-31 23:59:58";
         Boot(config);
-        app = std::make_unique<CTalq>();
     }
-    std::unique_ptr<CTalq> app;
 };
 
 TEST_F(ReadClockTest, SlotsHoldTheBcdDateAndTimeOfTheirOwnRead) {

@@ -291,18 +291,20 @@ TEST_F(EntryTest, FirstDriveStatusPassesThroughUnchanged) {
     }
 }
 
-TEST(SetVideoMode, SetsOnlyTheEightyColumnTextModes) {
+// A refused mode is never asked of the machine: the mode before stays.
+TEST_F(EntryTest, SetVideoModeSetsOnlyTheEightyColumnTextModes) {
     const struct {
         uint8_t mode;
-        uint8_t after;
-    } cases[] = {{2, 2}, {7, 7}, {3, 3}, {0, 3}, {1, 3}, {4, 3}, {0x13, 3}};
+        bool set;
+    } cases[] = {{2, true}, {7, true}, {3, true}, {0, false}, {1, false}, {4, false}, {0x13, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.mode));
-        sim::Machine machine{sim::MachineConfig()};
-        platform::Install(&machine);
+        sim::MachineConfig config;
+        config.videoMode = 7;
+        Boot(config);
         SetVideoMode(c.mode);
-        EXPECT_EQ(machine.GetVideoMode(), c.after);
-        platform::Install(nullptr);
+        EXPECT_EQ(machine->GetVideoMode(), c.set ? c.mode : 7);
+        EXPECT_EQ(machine->events, c.set ? Events{"mode " + std::to_string(c.mode)} : Events{});
     }
 }
 

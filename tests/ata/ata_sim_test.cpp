@@ -45,13 +45,9 @@ protected:
         ASSERT_TRUE(ata.AllocateBuffers(kReadSize, kWriteSize));
         std::fill(ata.readBuffer, ata.readBuffer + kReadSize, kBehindPhase);
     }
-    void ExpectNoViolations() {
-        std::vector<std::string> violations = machine->ProtocolViolations();
-        EXPECT_TRUE(violations.empty()) << violations.front();
-    }
     void TearDown() override {
         if (booted_ && !HasFatalFailure()) {
-            ExpectNoViolations();
+            ExpectNoProtocolViolations();
         }
         ata.FreeBuffers();  // through the machine, before it goes
         test::SimFixture::TearDown();
@@ -104,7 +100,7 @@ TEST_F(AtaSimTest, SixtyFourSectorsOutAndBackInOrderOnBothChannels) {
         EXPECT_EQ(ata.remainingSectors, 0);
         EXPECT_EQ(ata.multipleCount, 1);
         EXPECT_EQ(ata.status & (kStatusBsy | kStatusDrq | kStatusErr), 0);
-        ExpectNoViolations();
+        ExpectNoProtocolViolations();
     }
 }
 
@@ -136,7 +132,7 @@ TEST_F(AtaSimTest, OneSectorCommandsMoveExactly512Bytes) {
             // Word 27 holds "ZO": 'Z' in its high byte.
             EXPECT_EQ(std::string(ata.readBuffer + 54, ata.readBuffer + 58), "OZVR");
         }
-        ExpectNoViolations();
+        ExpectNoProtocolViolations();
     }
 }
 
@@ -214,7 +210,7 @@ TEST_F(AtaSimTest, DataInPhasesEndingEarlyOrLateOrWithAnError) {
             EXPECT_EQ(reported, static_cast<uint32_t>(c.expectFailingLba));
             EXPECT_EQ(ata.errorRegister, kErrorUnc);
         }
-        ExpectNoViolations();
+        ExpectNoProtocolViolations();
     }
 }
 
@@ -295,7 +291,7 @@ TEST_F(AtaSimTest, WaitsGiveUpJustOverTheLimitAndNotBefore) {
         }
         EXPECT_GE(seconds, c.minSeconds);
         EXPECT_LE(seconds, c.maxSeconds);
-        ExpectNoViolations();
+        ExpectNoProtocolViolations();
     }
 }
 

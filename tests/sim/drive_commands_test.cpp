@@ -19,10 +19,7 @@ constexpr uint8_t kReadyErr = kStatusDrdy | kStatusDsc | kStatusErr;
 class DriveCommandTest : public test::SimFixture {
 protected:
     void TearDown() override {
-        if (HasFatalFailure() == false && machine_booted_) {
-            EXPECT_TRUE(machine->ProtocolViolations().empty())
-                << machine->ProtocolViolations().front();
-        }
+        if (HasFatalFailure() == false && machine_booted_) ExpectNoProtocolViolations();
         test::SimFixture::TearDown();
     }
     sim::Machine& BootDrive(sim::DriveConfig drive) {
