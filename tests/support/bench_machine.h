@@ -6,7 +6,6 @@
 // them), a key typed when a text shows, and memory that runs out.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
