@@ -164,4 +164,21 @@ TEST_F(CommandTraceTest, TheObserverSeesEachCommandBeforeTheDriveActs) {
     EXPECT_EQ(seen.size(), 2u) << "an empty observer stops the calls";
 }
 
+// No device takes a command written where no drive stands, so the trace
+// has no entry for it; the bench notes it apart, and fails a test that
+// leaves such a command unlooked-at.
+TEST_F(CommandTraceTest, ACommandWhereNoDriveStandsIsNotedApart) {
+    Select(1);
+    Out(1, kRegCommand, kCmdIdentify);
+    Select(2);
+    Out(2, kRegCommand, kCmdReadSectors);
+    Select(3);
+    Out(3, kRegCommand, kCmdFlushCache);
+    ASSERT_EQ(machine->Trace().size(), 1u);
+    EXPECT_EQ(machine->Trace()[0].position, 3);
+    EXPECT_EQ(machine->unansweredCommands,
+              (std::vector<std::pair<int, uint8_t>>{{1, kCmdIdentify}, {2, kCmdReadSectors}}));
+    machine->unansweredCommands.clear();
+}
+
 }  // namespace

@@ -22,6 +22,14 @@ BenchMachine& Bench::Boot(const sim::MachineConfig& config) {
 }
 
 void Bench::Discard() {
+    // A command written where no drive stands is in no command list a test
+    // reads (no device took it, so the trace has no entry): the test fails
+    // unless it cleared the list after checking it.
+    if (machine && !machine->unansweredCommands.empty()) {
+        const auto& [position, opcode] = machine->unansweredCommands.front();
+        ADD_FAILURE() << "command " << std::hex << int(opcode) << std::dec << " written to position "
+                      << position << ", where no drive stands";
+    }
     app.reset();  // gives its memory back while its machine is installed
     records = nullptr;
     platform::Install(nullptr);

@@ -8,6 +8,8 @@ namespace test {
 namespace {
 
 constexpr size_t kFirstWritesKept = 16;
+// The command register of each legacy channel.
+constexpr uint16_t kCommandPort[2] = {0x1F7, 0x177};
 
 // Counts over the whole run need every entry the trace was given.
 void ExpectWholeTrace(const sim::Machine& machine) {
@@ -24,6 +26,12 @@ bool ScreenShows(const uint8_t* text, const std::string& wanted) {
 
 void BenchMachine::OutByte(uint16_t port, uint8_t value) {
     if (firstWrites.size() < kFirstWritesKept) firstWrites.push_back({port, value});
+    for (int channel = 0; channel < 2; ++channel) {
+        const int position = channel * 2 + Channel(channel).SelectedDevice();
+        if (port == kCommandPort[channel] && DriveAt(position) == nullptr) {
+            unansweredCommands.push_back({position, value});
+        }
+    }
     sim::Machine::OutByte(port, value);
 }
 

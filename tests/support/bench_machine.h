@@ -45,6 +45,9 @@ public:
     void OnCommand(sim::CommandTrace::Observer observer) { ObserveCommands(std::move(observer)); }
 
     // --- Always noted.
+    // Commands written to a position where no drive stands, as (position,
+    // opcode): no device takes them, so the trace has no entry for them.
+    std::vector<std::pair<int, uint8_t>> unansweredCommands;
     // The first port writes since the machine started or ForgetCommands() (port, value).
     std::vector<std::pair<uint16_t, uint8_t>> firstWrites;
     std::vector<uint32_t> delays;  // every pause, in order
