@@ -11,6 +11,7 @@
 #include "port_helpers.h"
 #include "sim/drive/channel_device.h"
 #include "sim/pc/machine.h"
+#include "support/sim_fixture.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ private:
     std::vector<std::string>* log_;
 };
 
+class DevicePositionTest : public test::SimFixture {
+protected:
+    // What the recording device heard; it outlives the machine.
+    std::vector<std::string> log;
+};
+
 sim::MachineConfig WithDeviceAt(int position, const char* path) {
     sim::DriveConfig real;
     real.position = position;
@@ -51,38 +58,36 @@ sim::MachineConfig WithDeviceAt(int position, const char* path) {
     return MachineWith({Drive(position ^ 1), real});
 }
 
-TEST(DevicePositionTest, WithoutAFactoryTheMachineRefusesTheDevice) {
-    sim::Machine machine(WithDeviceAt(1, "/dev/sg2"));
-    EXPECT_EQ(machine.StartError(), "drives[1].device: /dev/sg2: this program cannot use real drives");
-    EXPECT_EQ(machine.DriveAt(1), nullptr);
-    EXPECT_NE(machine.DriveAt(0), nullptr) << "the simulated neighbour still stands";
+TEST_F(DevicePositionTest, WithoutAFactoryTheMachineRefusesTheDevice) {
+    Boot(WithDeviceAt(1, "/dev/sg2"));
+    EXPECT_EQ(machine->StartError(), "drives[1].device: /dev/sg2: this program cannot use real drives");
+    EXPECT_EQ(machine->DriveAt(1), nullptr);
+    EXPECT_NE(machine->DriveAt(0), nullptr) << "the simulated neighbour still stands";
 }
 
-TEST(DevicePositionTest, AFactoryThatRefusesGivesItsReason) {
+TEST_F(DevicePositionTest, AFactoryThatRefusesGivesItsReason) {
     sim::MachineOptions options;
     options.deviceFactory = [](const sim::DeviceRequest& request, std::string* error) {
         *error = request.path + " is mounted";
         return std::unique_ptr<sim::ChannelDevice>();
     };
-    sim::Machine machine(WithDeviceAt(3, "/dev/sdb"), options);
-    EXPECT_EQ(machine.StartError(), "drives[1].device: /dev/sdb: /dev/sdb is mounted");
+    Boot(WithDeviceAt(3, "/dev/sdb"), options);
+    EXPECT_EQ(machine->StartError(), "drives[1].device: /dev/sdb: /dev/sdb is mounted");
 }
 
-TEST(DevicePositionTest, TheChannelDrivesTheDeviceThroughTheRegisterProtocol) {
-    std::vector<std::string> log;
+TEST_F(DevicePositionTest, TheChannelDrivesTheDeviceThroughTheRegisterProtocol) {
     sim::DeviceRequest seen;
     sim::MachineOptions options;
     options.deviceFactory = [&](const sim::DeviceRequest& request, std::string*) {
         seen = request;
         return std::make_unique<RecordingDevice>(&log);
     };
-    sim::Machine machine(WithDeviceAt(1, "/dev/sg2"), options);
-    ASSERT_EQ(machine.StartError(), "");
+    Boot(WithDeviceAt(1, "/dev/sg2"), options);
+    ASSERT_EQ(machine->StartError(), "");
     EXPECT_EQ(seen.position, 1);
     EXPECT_EQ(seen.path, "/dev/sg2");
     EXPECT_EQ(seen.label, "primary slave");
-    EXPECT_EQ(seen.clock, &machine.GetClock());
-    platform::Install(&machine);
+    EXPECT_EQ(seen.clock, &machine->GetClock());
 
     // With the master selected, the device only hears the shared writes; the
     // device register write that selects it still counts as addressed to the
@@ -97,10 +102,9 @@ TEST(DevicePositionTest, TheChannelDrivesTheDeviceThroughTheRegisterProtocol) {
     EXPECT_EQ(AltStatus(1), kStatusDrdy | kStatusDrq);
     EXPECT_EQ(platform::InWord(Base(1)), 0x1234);
     platform::OutWord(Base(1), 7);
-    EXPECT_TRUE(machine.Channel(0).InterruptLine());
+    EXPECT_TRUE(machine->Channel(0).InterruptLine());
     platform::OutByte(kPrimaryControl, kControlSrst);
     platform::OutByte(kPrimaryControl, 0);
-    platform::Install(nullptr);
 
     const std::vector<std::string> expected = {
         "write 6=160",  "write 6=176", "write 2=1 selected", "command 32", "read 4",
@@ -110,7 +114,7 @@ TEST(DevicePositionTest, TheChannelDrivesTheDeviceThroughTheRegisterProtocol) {
 
     // The trace holds the real drive's command as written, ended at the
     // first status read that showed it done.
-    const auto trace = machine.Trace();
+    const auto trace = machine->Trace();
     ASSERT_EQ(trace.size(), 3u);
     EXPECT_EQ(trace[0].position, 0);
     EXPECT_EQ(trace[1].position, 1);
@@ -123,21 +127,18 @@ TEST(DevicePositionTest, TheChannelDrivesTheDeviceThroughTheRegisterProtocol) {
     EXPECT_EQ(trace[2].kind, sim::TraceEntry::Kind::Reset);
 }
 
-TEST(DevicePositionTest, AnEmptyNeighbourShowsTheDevicesShadowRegisters) {
+TEST_F(DevicePositionTest, AnEmptyNeighbourShowsTheDevicesShadowRegisters) {
     sim::DriveConfig real;
     real.position = 2;
     real.device = "/dev/sg3";
-    std::vector<std::string> log;
     sim::MachineOptions options;
     options.deviceFactory = [&](const sim::DeviceRequest&, std::string*) {
         return std::make_unique<RecordingDevice>(&log);
     };
-    sim::Machine machine(MachineWith({real}), options);
-    platform::Install(&machine);
+    Boot(MachineWith({real}), options);
     Select(3);
     EXPECT_EQ(In(3, kRegLbaHigh), 0x25);
     EXPECT_EQ(In(3, kRegStatus), 0x00);
-    platform::Install(nullptr);
 }
 
 }  // namespace

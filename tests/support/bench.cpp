@@ -6,9 +6,9 @@
 
 namespace test {
 
-BenchMachine& Bench::Boot(const sim::MachineConfig& config) {
+BenchMachine& Bench::Boot(const sim::MachineConfig& config, const sim::MachineOptions& options) {
     Discard();
-    machine = std::make_unique<BenchMachine>(config);
+    machine = std::make_unique<BenchMachine>(config, options);
     machine->pictureScreens = options_.pictureScreens;
     platform::Install(machine.get());
     app = std::make_unique<CTalq>();

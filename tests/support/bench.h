@@ -44,7 +44,8 @@ protected:
 
     // Drops the machine before and starts `config` with a new application
     // object.
-    BenchMachine& Boot(const sim::MachineConfig& config = sim::MachineConfig());
+    BenchMachine& Boot(const sim::MachineConfig& config = sim::MachineConfig(),
+                       const sim::MachineOptions& options = sim::MachineOptions());
     BenchMachine& Boot(const sim::DriveConfig& drive) { return Boot(MachineWith({drive})); }
     BenchMachine& Boot(std::vector<sim::DriveConfig> drives) { return Boot(MachineWith(std::move(drives))); }
     void Discard();

@@ -26,13 +26,13 @@ bool ScreenShows(const uint8_t* text, const std::string& wanted) {
 
 void BenchMachine::OutByte(uint16_t port, uint8_t value) {
     if (firstWrites.size() < kFirstWritesKept) firstWrites.push_back({port, value});
+    const uint64_t entriesBefore = Trace().size() + TraceDropped();
+    sim::Machine::OutByte(port, value);
     for (int channel = 0; channel < 2; ++channel) {
-        const int position = channel * 2 + Channel(channel).SelectedDevice();
-        if (port == kCommandPort[channel] && DriveAt(position) == nullptr) {
-            unansweredCommands.push_back({position, value});
+        if (port == kCommandPort[channel] && Trace().size() + TraceDropped() == entriesBefore) {
+            unansweredCommands.push_back({channel * 2 + Channel(channel).SelectedDevice(), value});
         }
     }
-    sim::Machine::OutByte(port, value);
 }
 
 void BenchMachine::DelayMs(uint32_t milliseconds) {

@@ -45,8 +45,8 @@ public:
     void OnCommand(sim::CommandTrace::Observer observer) { ObserveCommands(std::move(observer)); }
 
     // --- Always noted.
-    // Commands written to a position where no drive stands, as (position,
-    // opcode): no device takes them, so the trace has no entry for them.
+    // Commands written to a position where no device stands, as (position,
+    // opcode): none takes them, so the trace has no entry for them.
     std::vector<std::pair<int, uint8_t>> unansweredCommands;
     // The first port writes since the machine started or ForgetCommands() (port, value).
     std::vector<std::pair<uint16_t, uint8_t>> firstWrites;
