@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "sim/drive/ata_registers.h"
 #include "sim/machine/machine_config.h"
+#include "support/drive_builder.h"
 
 namespace simtest {
 
@@ -151,21 +152,14 @@ inline Result RunDataOut(int position, const Task& task, const std::vector<uint8
     return ReadResult(position);
 }
 
+// The bench's drive under a model of family 3150.
 inline sim::DriveConfig Drive(int position, uint32_t sectors = 1000000) {
-    sim::DriveConfig drive;
-    drive.position = position;
-    drive.model = "ZORVALE KRS6857EG";
-    drive.serial = "SN0001";
-    drive.firmware = "FW1.0";
+    sim::DriveConfig drive = test::DriveOfModel("ZORVALE KRS6857EG", position);
     drive.sectors = sectors;
     return drive;
 }
 
-inline sim::MachineConfig MachineWith(std::vector<sim::DriveConfig> drives) {
-    sim::MachineConfig config;
-    config.drives = std::move(drives);
-    return config;
-}
+using test::MachineWith;
 
 // An IDENTIFY string field: high byte first in each word.
 inline std::string IdentifyString(const std::vector<uint8_t>& data, int word, int words) {
