@@ -47,7 +47,11 @@ bool BenchMachine::KeyCheck(platform::KeyStroke* next) {
     if (!when.typed && !when.text.empty() && ScreenShows(TextMemory(), when.text)) {
         when.typed = true;
         const auto key = sim::KeyStrokeFromName(when.key);
-        if (key.has_value()) GetKeyboard().Push(*key);
+        if (key.has_value()) {
+            GetKeyboard().Push(*key);
+        } else {
+            ADD_FAILURE() << "no key named " << when.key;
+        }
     }
     return sim::Machine::KeyCheck(next);
 }
