@@ -149,7 +149,7 @@ struct FailureCase {
 };
 
 TEST_F(QuickTest, AFailingStepEndsTheTestWithItsStepAndClass) {
-    const uint32_t total = 2000000;
+    constexpr uint32_t total = 2000000;
     const FailureCase cases[] = {
         {"SMART threshold exceeded", [](sim::DriveConfig& d) { d.smart.thresholdExceeded = true; },
          1, 7, 3, 0},
@@ -174,7 +174,7 @@ TEST_F(QuickTest, AFailingStepEndsTheTestWithItsStepAndClass) {
          },
          3, 6, 1, 0},
         {"hardware error in the inner area",
-         [total](sim::DriveConfig& d) {
+         [](sim::DriveConfig& d) {
              d.faults = {"hardware-error"};
              d.faultLbas["hardware-error"] = total - 5000;
          },
