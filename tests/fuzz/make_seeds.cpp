@@ -16,22 +16,11 @@
 #include "drive/model_table.h"
 #include "recording_backend.h"
 #include "sim/machine/machine_file.h"
+#include "support/ata_wire.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr uint8_t kOpReadVerify = 0x40;
-constexpr uint8_t kOpReadPages = 0xC2;
-constexpr uint8_t kOpWriteLogArea = 0x64;
-constexpr uint8_t kOpWriteCompactLog = 0xFD;
-constexpr uint8_t kOpReadSense = 0xFB;
-constexpr uint8_t kOpIdentify = 0xEC;
-constexpr uint8_t kOpSmart = 0xB0;
-constexpr uint8_t kSmartReadData = 0xD0;
-constexpr uint8_t kSmartReadThresholds = 0xD1;
-constexpr uint8_t kSmartReturnStatus = 0xDA;
-constexpr uint8_t kStatusErr = 0x01;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -43,7 +32,8 @@ public:
         const fs::path folder = corpus_ / harness;
         fs::create_directories(folder);
         std::ofstream(folder / name, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         ++written_;
     }
     int Written() const { return written_; }
@@ -85,7 +75,7 @@ const fuzz::Answer* LastAnswer(const std::vector<const fuzz::Answer*>& found, in
 
 void IdentifySeed(const fuzz::RecordingBackend& rec, const std::string& name, SeedWriter& out) {
     Bytes sectors[kDrivePositions];
-    for (const fuzz::Answer* a : rec.Find(kOpIdentify)) {
+    for (const fuzz::Answer* a : rec.Find(wire::kOpIdentify)) {
         if (a->dataIn.size() >= 512) sectors[PositionOf(*a)] = Sized(a->dataIn, 512);
     }
     Bytes seed{0};
@@ -99,17 +89,20 @@ void IdentifySeed(const fuzz::RecordingBackend& rec, const std::string& name, Se
 
 void SmartSeed(const fuzz::RecordingBackend& rec, int p, FamilyCode family, const std::string& name,
                SeedWriter& out) {
-    const fuzz::Answer* status = LastAnswer(rec.Find(kOpSmart, kSmartReturnStatus), p);
-    const fuzz::Answer* data = LastAnswer(rec.Find(kOpSmart, kSmartReadData), p);
-    const fuzz::Answer* thresholds = LastAnswer(rec.Find(kOpSmart, kSmartReadThresholds), p);
+    const fuzz::Answer* status =
+        LastAnswer(rec.Find(wire::kOpSmart, wire::kSubSmartReturnStatus), p);
+    const fuzz::Answer* data = LastAnswer(rec.Find(wire::kOpSmart, wire::kSubSmartReadData), p);
+    const fuzz::Answer* thresholds =
+        LastAnswer(rec.Find(wire::kOpSmart, wire::kSubSmartReadThresholds), p);
     if (!status || !data || !thresholds) return;
-    const fuzz::Answer* list = LastAnswer(rec.Find(kOpReadPages, 0x31), p);
-    if (!list) list = LastAnswer(rec.Find(kOpReadPages, 0x0F), p);
-    const fuzz::Answer* second = LastAnswer(rec.Find(kOpReadPages, 0x32), p);
+    const fuzz::Answer* list = LastAnswer(rec.Find(wire::kOpReadPages, 0x31), p);
+    if (!list) list = LastAnswer(rec.Find(wire::kOpReadPages, 0x0F), p);
+    const fuzz::Answer* second = LastAnswer(rec.Find(wire::kOpReadPages, 0x32), p);
     const uint8_t familyChoice = family == 3155   ? 0x81
                                  : family == 3160 ? 0x80
                                                   : static_cast<uint8_t>(FamilyByte(family) & 0x7C);
-    Bytes seed{0, static_cast<uint8_t>(familyChoice | p), status->registers[4], status->registers[5]};
+    Bytes seed{0, static_cast<uint8_t>(familyChoice | p), status->registers[4],
+               status->registers[5]};
     Append(seed, Sized(data->dataIn, 512));
     Append(seed, Sized(thresholds->dataIn, 512));
     Append(seed, Sized(list ? list->dataIn : Bytes(), 4096));
@@ -117,11 +110,11 @@ void SmartSeed(const fuzz::RecordingBackend& rec, int p, FamilyCode family, cons
     out.Write("smart", name, seed);
 }
 
-void ErrorListSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family, const std::string& name,
-                    SeedWriter& out) {
+void ErrorListSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family,
+                    const std::string& name, SeedWriter& out) {
     const uint8_t selectors[] = {0x31, 0x0F, 0x32};
     for (uint8_t s = 0; s < 3; ++s) {
-        const fuzz::Answer* page = LastAnswer(rec.Find(kOpReadPages, selectors[s]), p);
+        const fuzz::Answer* page = LastAnswer(rec.Find(wire::kOpReadPages, selectors[s]), p);
         if (!page || page->dataIn.size() < 4096) continue;
         Bytes seed{0, FamilyByte(family), static_cast<uint8_t>(s | (p << 4))};
         Append(seed, Sized(page->dataIn, 4096));
@@ -136,8 +129,10 @@ void SenseSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family, uin
     for (size_t i = 0; i + 1 < rec.answers.size(); ++i) {
         const fuzz::Answer& failed = rec.answers[i];
         const fuzz::Answer& sense = rec.answers[i + 1];
-        if (failed.opcode != kOpReadVerify || PositionOf(failed) != p || !(failed.registers[7] & kStatusErr)) continue;
-        if (sense.opcode != kOpReadSense || sense.dataIn.size() < 512) continue;
+        if (failed.opcode != wire::kOpReadVerify || PositionOf(failed) != p ||
+            !(failed.registers[7] & wire::kStatusErr))
+            continue;
+        if (sense.opcode != wire::kOpReadSense || sense.dataIn.size() < 512) continue;
         Bytes seed{1, failed.registers[1]};
         for (int r = 2; r <= 6; ++r) seed.push_back(failed.registers[static_cast<size_t>(r)]);
         seed.push_back(FamilyByte(family));
@@ -153,11 +148,11 @@ void SenseSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family, uin
     }
 }
 
-void RecordSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family, const DriveRecord& before,
-                 const platform::BcdDate& date, const platform::BcdTime& time, const std::string& name,
-                 SeedWriter& out) {
-    const fuzz::Answer* extended = LastAnswer(rec.Find(kOpWriteLogArea), p);
-    const fuzz::Answer* compact = LastAnswer(rec.Find(kOpWriteCompactLog), p);
+void RecordSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family,
+                 const DriveRecord& before, const platform::BcdDate& date,
+                 const platform::BcdTime& time, const std::string& name, SeedWriter& out) {
+    const fuzz::Answer* extended = LastAnswer(rec.Find(wire::kOpWriteLogArea), p);
+    const fuzz::Answer* compact = LastAnswer(rec.Find(wire::kOpWriteCompactLog), p);
     const fuzz::Answer* written = extended ? extended : compact;
     if (!written) return;
     out.Write("record", name, written->dataOut);
@@ -166,9 +161,21 @@ void RecordSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family, co
         Append(area, Bytes(512, 0xFF));
         out.Write("record", name + "-area", area);
     }
-    const fuzz::Answer* sense = LastAnswer(rec.Find(kOpReadSense), p);
-    Bytes seed{0, FamilyByte(family), 0, 0, 0, 0, date.century, date.year, date.month, date.day,
-               time.hours, time.minutes, time.seconds, static_cast<uint8_t>(p)};
+    const fuzz::Answer* sense = LastAnswer(rec.Find(wire::kOpReadSense), p);
+    Bytes seed{0,
+               FamilyByte(family),
+               0,
+               0,
+               0,
+               0,
+               date.century,
+               date.year,
+               date.month,
+               date.day,
+               time.hours,
+               time.minutes,
+               time.seconds,
+               static_cast<uint8_t>(p)};
     const auto* raw = reinterpret_cast<const uint8_t*>(&before);
     Append(seed, Bytes(raw, raw + sizeof before));
     Append(seed, Sized(sense ? sense->dataIn : Bytes(), 512));

@@ -28,6 +28,9 @@ constexpr uint8_t kOpReadSense = 0xFB;         // vendor: sense data of the last
 constexpr uint8_t kOpReadCompactLog = 0xFC;    // vendor
 constexpr uint8_t kOpWriteCompactLog = 0xFD;   // vendor
 
+// Status register bits.
+constexpr uint8_t kStatusErr = 0x01;  // the command ended with an error
+
 // Error register bits.
 constexpr uint8_t kErrorAbrt = 0x04;  // the command was aborted
 
