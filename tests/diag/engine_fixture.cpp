@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "support/drive_builder.h"
-#include "support/key_input.h"
 
 namespace test {
 

@@ -3,17 +3,9 @@
 // read, sought or rewrote.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <array>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include "app/talq.h"
-#include "sim/pc/key_script.h"
-#include "sim/pc/machine.h"
 #include "support/bench.h"
 
 namespace test {

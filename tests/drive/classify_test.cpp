@@ -6,8 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "support/bench.h"
 #include "support/ata_wire.h"
+#include "support/bench.h"
+#include "support/rule_builder.h"
 
 namespace {
 
@@ -32,11 +33,9 @@ enum class Failure {
 // A rule that aborts the READ VERIFY over the bad sector with `sense`, after
 // `busyNs` (0: the command overhead).
 sim::FaultRule AbortReadVerify(std::array<uint8_t, 3> sense, uint64_t busyNs) {
-    sim::FaultRule rule;
-    rule.commands = {{wire::kOpReadVerify, std::nullopt}};
+    sim::FaultRule rule = test::Refuses({{wire::kOpReadVerify, std::nullopt}});
     rule.hasRange = true;
     rule.firstLba = rule.lastLba = kBadSector;
-    rule.effect = sim::FaultEffect::Abort;
     rule.error = wire::kErrorAbrt;
     rule.sense = sense;
     if (busyNs != 0) {

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "drive/log_record.h"
-#include "support/bench.h"
 #include "support/ata_wire.h"
+#include "support/bench.h"
+#include "support/rule_builder.h"
 
 namespace {
 
@@ -37,9 +38,7 @@ protected:
         drive.compactLocation = compactLocation;
         if (fault != nullptr) drive.faults = {fault};
         if (aborted.has_value()) {
-            sim::FaultRule rule;
-            rule.commands = {*aborted};
-            rule.effect = sim::FaultEffect::Abort;
+            sim::FaultRule rule = test::Refuses({*aborted});
             rule.error = wire::kErrorAbrt;
             drive.faultRules.push_back(rule);
         }

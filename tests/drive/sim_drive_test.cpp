@@ -12,11 +12,6 @@ namespace {
 
 class SimDrive : public test::Bench {
 protected:
-    // Every record starts with the class the test's drives are taken for.
-    void Start(const sim::MachineConfig& config) {
-        Boot(config);
-        for (int p = 0; p < kDrivePositions; ++p) records[p].driveClass = kClassSupported;
-    }
     static sim::DriveConfig Drive(int position, const std::string& model, uint32_t sectors) {
         sim::DriveConfig d;
         d.position = position;
@@ -35,7 +30,7 @@ std::string Padded(const std::string& text, size_t length) {
 }
 
 TEST_F(SimDrive, DiscoveryPassOverTheDemoMachine) {
-    Start(sim::DemoMachine());
+    Boot(sim::DemoMachine());
     app->timeoutSeconds = 2;
     struct Expect {
         bool present;
@@ -71,7 +66,7 @@ TEST_F(SimDrive, VariantByteOfTheDriveDecidesBetween2517And2518) {
     config.drives[0].variantByte = 0x25;
     config.drives[1].variantByte = 0x3A;
     config.drives[2].variantByte = 0x41;
-    Start(config);
+    Boot(config);
     const FamilyCode family[3] = {2517, 2518, 0};
     const uint8_t notSupported[3] = {0, 0, 1};
     for (int p = 0; p < 3; ++p) {
@@ -89,7 +84,7 @@ TEST_F(SimDrive, SmartTablesOfASimulatedDrive) {
     config.drives[0].smart.attributes = {{0x01, 0x000B, 0x64, 0x5A}, {0x03, 0x0007, 0x60, 0x5F},
                                          {0x05, 0x0033, 0x64, 0x24}};
     config.drives[0].smart.thresholds = {{0x01, 0x33}, {0x03, 0x15}, {0x05, 0x24}};
-    Start(config);
+    Boot(config);
     ASSERT_EQ(app->ReadSmartTables(1), CSmart::kSmartOk);
     EXPECT_EQ(app->attributeTable[0].id, 0x01);
     EXPECT_EQ(app->attributeTable[0].flagsLow, 0x0B);
@@ -109,7 +104,7 @@ TEST_F(SimDrive, SmartOnADriveWithoutItOrOverItsThreshold) {
     config.drives.push_back(Drive(2, "ZORVALE KRL6080AVEG", 2000000));
     config.drives[0].smart.supported = false;
     config.drives[1].smart.thresholdExceeded = true;
-    Start(config);
+    Boot(config);
     EXPECT_EQ(app->ReadSmartTables(0), CSmart::kSmartEnableFailed);
     EXPECT_EQ(app->errorKind, CAta::KindDeviceError);
     EXPECT_STREQ(app->errorText, "Aborted Command");
@@ -125,7 +120,7 @@ TEST_F(SimDrive, SmartOnADriveWithoutItOrOverItsThreshold) {
 TEST_F(SimDrive, ApplicationDestroyedAfterItsMachineLeavesItAlone) {
     sim::MachineConfig config;
     config.drives.push_back(Drive(0, "ZORVALE KRL6080AVEG", 2000000));
-    Start(config);
+    Boot(config);
     ASSERT_EQ(app->ReadSmartTables(0), CSmart::kSmartOk);
     app->FreeBuffers();
     platform::Install(nullptr);

@@ -15,10 +15,11 @@
 
 namespace {
 
-
 class SimVendor : public test::Bench {
 protected:
-    // Every record starts with the class the test's drives are taken for.
+    // Every position starts as the discovery leaves one without a drive
+    // (the zeroed records would list all four in a saved record's drive
+    // map); Identify marks the tested one.
     void Start(const sim::MachineConfig& config) {
         Boot(config);
         for (int p = 0; p < kDrivePositions; ++p) records[p].driveClass = kClassNoDrive;
@@ -50,9 +51,7 @@ protected:
                           static_cast<uint8_t>(lba >> 16), device, wire::kOpReadVerify);
         return app->IssueCommand(static_cast<uint8_t>(position / 2), CAta::NonData);
     }
-    sim::VendorLogArea& LogArea(int position) {
-        return machine->Channel(position / 2).Drive(position % 2)->Vendor().log;
-    }
+    sim::VendorLogArea& LogArea(int position) { return machine->DriveAt(position)->Vendor().log; }
     uint32_t LoggedLba(int position, int entry) const {
         const uint8_t* r = records[position].regLog[entry];
         return static_cast<uint32_t>(r[3] | (r[4] << 8) | (r[5] << 16) | ((r[6] & 0x0F) << 24));

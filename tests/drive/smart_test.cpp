@@ -1,8 +1,9 @@
 // SMART: the register values of each subcommand, the tables read from the
 // data and threshold sectors of a simulated drive, the result codes and the
 // failure rule.
-#include "support/bench.h"
 #include "support/ata_wire.h"
+#include "support/bench.h"
+#include "support/rule_builder.h"
 
 namespace {
 
@@ -13,10 +14,8 @@ class Smart : public DriveFixture {};
 
 // `drive` aborting the `nth` SMART command with subcommand `failing`.
 sim::DriveConfig Aborting(sim::DriveConfig drive, uint8_t failing, uint32_t nth = 0) {
-    sim::FaultRule rule;
-    rule.commands = {{wire::kOpSmart, failing}};
+    sim::FaultRule rule = test::Refuses({{wire::kOpSmart, failing}});
     rule.nth = nth;
-    rule.effect = sim::FaultEffect::Abort;
     rule.error = wire::kErrorAbrt;
     drive.faultRules.push_back(rule);
     return drive;
@@ -187,12 +186,10 @@ TEST_F(Smart, ReturnStatusPairNeedsBothBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << +c.mid << "/" << +c.high);
         sim::DriveConfig drive = test::SupportedDrive();
-        sim::FaultRule leaves;
-        leaves.commands = {{wire::kOpSmart, 0xDA}};
-        leaves.effect = sim::FaultEffect::SetRegisters;
-        leaves.registers.lbaMid = c.mid;
-        leaves.registers.lbaHigh = c.high;
-        drive.faultRules.push_back(leaves);
+        sim::ResultRegisters pair;
+        pair.lbaMid = c.mid;
+        pair.lbaHigh = c.high;
+        drive.faultRules.push_back(test::Leaves({{wire::kOpSmart, 0xDA}}, pair));
         Boot(drive);
         ASSERT_TRUE(app->SmartCommand(0, CAta::NonData, 0xDA));
         EXPECT_EQ(app->SmartThresholdExceeded(), c.exceeded);

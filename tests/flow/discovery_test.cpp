@@ -150,8 +150,7 @@ TEST_F(DiscoveryTest, ClassesCountersAndRowsByModel) {
 
 TEST_F(DiscoveryTest, RecordIsPreparedAgainForEachPass) {
     Boot({Drive(0, kSupportedModel, "ZV80A1234567")});
-    ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-    ASSERT_TRUE(app->AllocateDriveRecords());
+    ASSERT_TRUE(AllocateAppMemory());
     for (DriveRecord* r = app->records; r != app->records + 4; ++r) {
         r->tested = 1;
         r->logCount = 7;

@@ -25,8 +25,7 @@ void FlowTest::Booted() {
 }
 
 CTalq::DriveCounts FlowTest::Discover() {
-    EXPECT_TRUE(app->AllocateBuffers(65536, 32768));
-    EXPECT_TRUE(app->AllocateDriveRecords());
+    EXPECT_TRUE(AllocateAppMemory());
     return app->DiscoverDrives();
 }
 

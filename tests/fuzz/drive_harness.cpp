@@ -49,30 +49,6 @@ sim::DriveConfig FuzzDrive(int position, FamilyCode family, const char* model) {
     return drive;
 }
 
-sim::FaultRule Refuses(std::vector<sim::CommandMatch> commands) {
-    sim::FaultRule rule;
-    rule.commands = std::move(commands);
-    rule.effect = sim::FaultEffect::Abort;
-    return rule;
-}
-
-sim::FaultRule Sends(std::vector<sim::CommandMatch> commands, std::vector<uint8_t> data) {
-    sim::FaultRule rule;
-    rule.commands = std::move(commands);
-    rule.effect = sim::FaultEffect::ReplaceData;
-    rule.data = std::move(data);
-    return rule;
-}
-
-sim::FaultRule Leaves(std::vector<sim::CommandMatch> commands,
-                      const sim::ResultRegisters& registers) {
-    sim::FaultRule rule;
-    rule.commands = std::move(commands);
-    rule.effect = sim::FaultEffect::SetRegisters;
-    rule.registers = registers;
-    return rule;
-}
-
 FamilyCode FamilyFrom(uint8_t choice) {
     if (choice >= 0xF0) return static_cast<FamilyCode>(choice);
     return ModelTable[choice % kModelTableRows].Family();

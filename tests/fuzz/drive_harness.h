@@ -1,8 +1,9 @@
 // The application object on a simulated PC whose drives answer from the
 // fuzzer's input: the input becomes fault rules of the simulated drives
-// (a refused command, the data a command sends, the registers it leaves),
-// and the drive services parse what the drives return exactly as they do in
-// a run, through the ATA layer and the platform interface.
+// (support/rule_builder.h: a refused command, the data a command sends, the
+// registers it leaves), and the drive services parse what the drives return
+// exactly as they do in a run, through the ATA layer and the platform
+// interface.
 #pragma once
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "fuzz_bytes.h"
 #include "recording_backend.h"
 #include "sim/pc/machine.h"
+#include "support/rule_builder.h"
 
 namespace fuzz {
 
@@ -50,15 +52,6 @@ public:
 // code (a code no model gives still has vendor firmware, laid out as the
 // default one) under `model`.
 sim::DriveConfig FuzzDrive(int position, FamilyCode family, const char* model = "");
-
-// The drive refuses the commands: ABRT in the error register, the sense of
-// the last error kept.
-sim::FaultRule Refuses(std::vector<sim::CommandMatch> commands);
-// The commands send `data` (whole sectors) instead of the drive's own.
-sim::FaultRule Sends(std::vector<sim::CommandMatch> commands, std::vector<uint8_t> data);
-// The commands leave these registers when they end.
-sim::FaultRule Leaves(std::vector<sim::CommandMatch> commands,
-                      const sim::ResultRegisters& registers);
 
 // A family code chosen by one input byte: mostly the families of the model
 // table, now and then a code no row gives.

@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     sim::MachineConfig config;
     config.drives = {fuzz::FuzzDrive(position, family)};
     std::vector<sim::FaultRule>& rules = config.drives[0].faultRules;
-    if (fail & kFailGuard) rules.push_back(fuzz::Refuses({guard}));
-    if (fail & kFailPages) rules.push_back(fuzz::Refuses({pages}));
-    rules.push_back(fuzz::Sends({pages}, page));
+    if (fail & kFailGuard) rules.push_back(test::Refuses({guard}));
+    if (fail & kFailPages) rules.push_back(test::Refuses({pages}));
+    rules.push_back(test::Sends({pages}, page));
 
     fuzz::DriveHarness harness(config);
     CTalq& app = *harness.app;

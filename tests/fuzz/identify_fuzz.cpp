@@ -10,11 +10,11 @@
 
 #include "drive_harness.h"
 #include "fuzz_check.h"
+#include "sim/pc/key_script.h"
 #include "support/ata_wire.h"
 
 namespace {
 
-constexpr platform::KeyStroke kEsc = {0x1B, 0x01};
 // The drives' own firmware hardly matters here: what they are is what their
 // IDENTIFY data say.
 constexpr FamilyCode kAnyFamily = 3160;
@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int p = 0; p < kDrivePositions; ++p) {
         sim::DriveConfig drive = fuzz::FuzzDrive(p, kAnyFamily);
         const sim::CommandMatch identify{wire::kOpIdentify, {}};
-        drive.faultRules = {(answering & (1u << p)) ? fuzz::Sends({identify}, in.Sectors(1))
-                                                    : fuzz::Refuses({identify})};
+        drive.faultRules = {(answering & (1u << p)) ? test::Sends({identify}, in.Sectors(1))
+                                                    : test::Refuses({identify})};
         config.drives.push_back(drive);
     }
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (record.driveClass == kClassNoDrive) continue;
         app.DrawDrivePanel(p);
     }
-    harness.machine.GetKeyboard().Push(kEsc);
+    harness.machine.GetKeyboard().Push(*sim::KeyStrokeFromName("Esc"));
     app.RunDriveList();
     return 0;
 }

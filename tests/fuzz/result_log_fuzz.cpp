@@ -43,12 +43,12 @@ std::vector<sim::FaultRule> Rules(uint8_t fail, uint8_t mode, uint16_t offset, u
     const std::vector<sim::CommandMatch> writes = {{wire::kOpWriteLogArea, {}},
                                                    {wire::kOpWriteCompactLog, {}}};
     std::vector<sim::FaultRule> rules;
-    if (fail & kFailSense) rules.push_back(fuzz::Refuses({readSense}));
-    if (fail & kFailGuard) rules.push_back(fuzz::Refuses({{wire::kOpGuard, {}}}));
-    if (fail & kFailWrite) rules.push_back(fuzz::Refuses(writes));
-    if (fail & kFailRead) rules.push_back(fuzz::Refuses({readArea, readCompact}));
-    rules.push_back(fuzz::Sends({readSense}, sense));
-    if (mode == kOwnSectors) rules.push_back(fuzz::Sends({readArea, readCompact}, own));
+    if (fail & kFailSense) rules.push_back(test::Refuses({readSense}));
+    if (fail & kFailGuard) rules.push_back(test::Refuses({{wire::kOpGuard, {}}}));
+    if (fail & kFailWrite) rules.push_back(test::Refuses(writes));
+    if (fail & kFailRead) rules.push_back(test::Refuses({readArea, readCompact}));
+    rules.push_back(test::Sends({readSense}, sense));
+    if (mode == kOwnSectors) rules.push_back(test::Sends({readArea, readCompact}, own));
     if (mode != kEchoChanged) return rules;
     const std::pair<sim::CommandMatch, size_t> readBacks[] = {
         {readArea, record::kExtendedRecordBytes}, {readCompact, record::kCompactRecordBytes}};

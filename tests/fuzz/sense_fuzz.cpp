@@ -30,7 +30,7 @@ std::vector<sim::FaultRule> Rules(uint8_t ending, uint8_t error,
     const sim::CommandMatch readSense{wire::kOpReadSense, {}};
     std::vector<sim::FaultRule> rules;
     if (ending != kPasses) {
-        sim::FaultRule ends = fuzz::Refuses(readVerify);
+        sim::FaultRule ends = test::Refuses(readVerify);
         ends.error = error;
         if (ending == kHangs) {
             ends.time = sim::AbortTime::Fixed;
@@ -39,10 +39,10 @@ std::vector<sim::FaultRule> Rules(uint8_t ending, uint8_t error,
         rules.push_back(ends);
         sim::ResultRegisters left{registers[0], registers[1], registers[2], registers[3],
                                   registers[4]};
-        rules.push_back(fuzz::Leaves(readVerify, left));
+        rules.push_back(test::Leaves(readVerify, left));
     }
-    rules.push_back((choices & kFailSense) ? fuzz::Refuses({readSense})
-                                           : fuzz::Sends({readSense}, sense));
+    rules.push_back((choices & kFailSense) ? test::Refuses({readSense})
+                                           : test::Sends({readSense}, sense));
     return rules;
 }
 
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     FUZZ_CHECK(record.logCount <= kLogCapacity);
     FUZZ_CHECK(record.logCount >= logged && record.logCount - logged <= 1);
-    FUZZ_CHECK(record.badBlockCount - logged == record.logCount - logged);
+    FUZZ_CHECK(record.badBlockCount == record.logCount);
     if (record.logCount > logged) {
         FUZZ_CHECK(record.cmdLog[logged][kCmdLogStep] == kStep);
         FUZZ_CHECK(record.cmdLog[logged][kCmdLogCommand] == wire::kOpReadVerify);

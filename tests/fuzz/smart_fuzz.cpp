@@ -52,16 +52,16 @@ std::vector<sim::FaultRule> Rules(const DriveAnswers& a) {
     };
     std::vector<sim::FaultRule> rules;
     for (const auto& [bit, command] : refusals) {
-        if (a.fail & bit) rules.push_back(fuzz::Refuses({command}));
+        if (a.fail & bit) rules.push_back(test::Refuses({command}));
     }
     sim::ResultRegisters statusPair;
     statusPair.lbaMid = a.mid;
     statusPair.lbaHigh = a.high;
-    rules.push_back(fuzz::Leaves({status}, statusPair));
-    rules.push_back(fuzz::Sends({data}, a.data));
-    rules.push_back(fuzz::Sends({thresholds}, a.thresholds));
-    rules.push_back(fuzz::Sends({{wire::kOpReadPages, kPageList}}, a.listPage));
-    rules.push_back(fuzz::Sends({pages}, a.errorPage));
+    rules.push_back(test::Leaves({status}, statusPair));
+    rules.push_back(test::Sends({data}, a.data));
+    rules.push_back(test::Sends({thresholds}, a.thresholds));
+    rules.push_back(test::Sends({{wire::kOpReadPages, kPageList}}, a.listPage));
+    rules.push_back(test::Sends({pages}, a.errorPage));
     return rules;
 }
 

@@ -46,7 +46,7 @@ protected:
         if (s.setUp) s.setUp(drive);
         Boot({RefusingRecordAfter(drive, s.refuseRecordWritesFrom)});
         Keys(std::string(kAgree) + " Enter " + s.keys);
-        ASSERT_EQ(Run(), kStillWaiting);
+        ASSERT_EQ(RunProgram(), kStillWaiting);
 
         EXPECT_EQ(Dialogs(), s.dialogs);
         for (const AtDialog& a : s.along) {
@@ -159,7 +159,7 @@ TEST_F(InteractiveOutcome, ComprehensiveTestSequences) {
 TEST_F(InteractiveOutcome, ModelLineOfTheLastDialog) {
     Boot({SupportedDrive()});
     Keys(std::string(kAgree) + " Enter Enter x");
-    ASSERT_EQ(Run(), kStillWaiting);
+    ASSERT_EQ(RunProgram(), kStillWaiting);
     // The first 20 characters of the model, maker's name included.
     EXPECT_EQ(TextOn(At(13).screen, 15, 14, 41), "You can now use your ZORVALE KRL6080AVEG ");
 }
@@ -168,7 +168,7 @@ TEST_F(InteractiveOutcome, EstimatedMinutesInTheOffer) {
     Boot({SupportedDrive()});
     // The run stops while the offer waits, with the estimate still set.
     Keys(std::string(kAgree) + " Enter");
-    ASSERT_EQ(Run(), kStillWaiting);
+    ASSERT_EQ(RunProgram(), kStillWaiting);
     ASSERT_EQ(Dialogs(), std::vector<int>{7});
     ASSERT_GT(app->compMinutes, 0);
     const std::string shown = TextOn(At(7).screen, 15, 14, 11);
@@ -197,7 +197,7 @@ TEST_F(InteractiveOutcome, AbortedTests) {
         test::BenchMachine& m = Boot({SupportedDrive()});
         m.typeWhenShown = {c.screenText, "F10"};
         Keys(std::string(kAgree) + " Enter " + c.keys);
-        ASSERT_EQ(Run(), kStillWaiting);
+        ASSERT_EQ(RunProgram(), kStillWaiting);
         EXPECT_TRUE(m.typeWhenShown.typed);
         EXPECT_EQ(Dialogs(), c.dialogs);
         EXPECT_EQ(StoredAt(0), c.stored);
@@ -216,8 +216,7 @@ protected:
         drive.faults = {"hardware-error"};
         drive.faultLbas["hardware-error"] = kMiddleSectors[0];
         Boot({RefusingRecordAfter(drive, stored)});
-        ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-        ASSERT_TRUE(app->AllocateDriveRecords());
+        ASSERT_TRUE(AllocateAppMemory());
         app->DiscoverDrives();
         ASSERT_TRUE(app->IdentifyAndParse(0));
         DriveRecord& record = app->records[0];
@@ -296,8 +295,7 @@ TEST_F(OutcomeTest, CodelessFailureStillCountsAsTestedInTheNextDriveMap) {
     sim::DriveConfig first = SupportedDrive(0);
     first.smart.thresholdExceeded = true;
     Boot({first, SupportedDrive(1)});
-    ASSERT_TRUE(app->AllocateBuffers(65536, 32768));
-    ASSERT_TRUE(app->AllocateDriveRecords());
+    ASSERT_TRUE(AllocateAppMemory());
     app->DiscoverDrives();
     // Drive 0 fails at once; its cause is then taken as not classified.
     Keys("x Esc x");

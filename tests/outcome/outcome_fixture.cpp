@@ -4,8 +4,9 @@
 #include <fstream>
 #include <ostream>
 
-#include "ui/colors.h"
 #include "support/ata_wire.h"
+#include "support/rule_builder.h"
+#include "ui/colors.h"
 
 namespace outcome_test {
 
@@ -46,11 +47,10 @@ DialogPicture ReadPicture(int number) {
 
 sim::DriveConfig RefusingRecordAfter(sim::DriveConfig drive, int stored) {
     if (stored < 0) return drive;
-    sim::FaultRule refusal;
-    refusal.commands = {{wire::kOpWriteCompactLog, std::nullopt}, {wire::kOpWriteLogArea, std::nullopt}};
+    sim::FaultRule refusal = test::Refuses(
+        {{wire::kOpWriteCompactLog, std::nullopt}, {wire::kOpWriteLogArea, std::nullopt}});
     refusal.nth = static_cast<uint32_t>(stored + 1);
     refusal.onward = true;
-    refusal.effect = sim::FaultEffect::Abort;
     refusal.error = wire::kErrorAbrt;
     drive.faultRules.push_back(refusal);
     return drive;

@@ -66,8 +66,6 @@ protected:
     void SetUp() override {}
     void Booted() override;
 
-    // The program with these arguments (none: the interactive run).
-    int Run(const std::vector<std::string>& args = {}) { return RunProgram(args); }
     // The keys past the title and disclaimer of the interactive run.
     static constexpr const char* kAgree = "Space Enter";
 

@@ -144,7 +144,7 @@ TEST_F(SilentRun, ExitStatusAndTheRecordOnTheDrive) {
             Keys("Enter");
         }
 
-        EXPECT_EQ(Run(c.args), c.status);
+        EXPECT_EQ(RunProgram(c.args), c.status);
 
         EXPECT_EQ(StoredAt(0), c.stored);
         // No dialog, summary or key wait; only the quit question of F10.
@@ -165,7 +165,7 @@ TEST_F(SilentRun, OnlyTheUnattendedRunWithASummaryResetsTheDrive) {
         SCOPED_TRACE(mode);
         Boot({OtherDrive(0, kOtherModel)});
         Keys("Enter");
-        Run({mode});
+        RunProgram({mode});
         EXPECT_EQ(SoftResets(), std::string(mode) == "Q" ? 1 : 0);
     }
 }
@@ -258,7 +258,7 @@ TEST_F(SummaryRun, SummaryAfterTheTests) {
         SCOPED_TRACE(c.name);
         test::BenchMachine& m = Boot({c.drive});
         Keys("Enter");
-        EXPECT_EQ(Run({c.mode}), 0);
+        EXPECT_EQ(RunProgram({c.mode}), 0);
         EXPECT_EQ(m.StandardOutputText(), kClosingLines);
         EXPECT_EQ(StoredAt(0), c.stored);
         ASSERT_EQ(waits().size(), 1u) << "the summary alone waits";
@@ -288,7 +288,7 @@ TEST_F(SummaryRun, RefusedRecordShowsTheFailBoxThenTheSummary) {
         SCOPED_TRACE(c.name);
         Boot({RefusingRecordAfter(SupportedDrive(), c.refuseRecordWritesFrom)});
         Keys("x Esc");
-        EXPECT_EQ(Run({c.mode}), 0);
+        EXPECT_EQ(RunProgram({c.mode}), 0);
         EXPECT_EQ(Dialogs(), std::vector<int>{1});
         EXPECT_EQ(TextOn(At(1).screen, 15, 12, 20), std::string("Error Code  : ") + c.code);
         ASSERT_EQ(waits().size(), 2u);
@@ -322,7 +322,7 @@ TEST_F(SummaryRun, ErrorBoxesEndTheRunWithoutATest) {
         SCOPED_TRACE(c.name);
         test::BenchMachine& m = Boot(c.drives);
         Keys(c.keys);
-        EXPECT_EQ(Run({c.mode}), 0);
+        EXPECT_EQ(RunProgram({c.mode}), 0);
         EXPECT_EQ(m.StandardOutputText(), kClosingLines);
         ASSERT_EQ(waits().size(), c.waits);
         EXPECT_NE(TextOn(waits()[0].screen, 1, c.textRow, 80).find(c.text), std::string::npos);
@@ -338,7 +338,7 @@ TEST_F(SummaryRun, AbortedTestEndsTheRunWithoutASummary) {
     test::BenchMachine& m = Boot({SupportedDrive()});
     m.typeWhenShown = {"Media Scan for Outer Area", "F10"};
     Keys("Enter");
-    EXPECT_EQ(Run({"C"}), 0);
+    EXPECT_EQ(RunProgram({"C"}), 0);
     EXPECT_TRUE(m.typeWhenShown.typed);
     ASSERT_EQ(waits().size(), 1u);
     EXPECT_TRUE(Shows(waits()[0].screen, "Are you sure you want to quit?"));
@@ -354,7 +354,7 @@ TEST_F(SummaryRun, OutOfMemoryEndsWithStatusOne) {
         config.drives = {SupportedDrive()};
         config.memoryBytes = memory;
         test::BenchMachine& m = Boot(config);
-        EXPECT_EQ(Run({"Q"}), 1);
+        EXPECT_EQ(RunProgram({"Q"}), 1);
         EXPECT_EQ(m.StandardOutputText(), kOutOfMemory);
         EXPECT_TRUE(waits().empty());
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "port_helpers.h"
+#include "support/rule_builder.h"
 #include "support/sim_fixture.h"
 
 namespace {
@@ -26,12 +27,6 @@ protected:
         return Boot(MachineWith({drive}));
     }
 };
-
-sim::FaultRule AbortRule(std::vector<sim::CommandMatch> commands) {
-    sim::FaultRule rule;
-    rule.commands = std::move(commands);
-    return rule;
-}
 
 sim::FaultRule PhaseRule(sim::FaultEffect effect, uint32_t block) {
     sim::FaultRule rule;
@@ -169,7 +164,7 @@ TEST_F(DriveFaultTest, FaultsOfOneDriveLeaveItsNeighbourAlone) {
 // --- Rules stated directly.
 
 TEST_F(DriveFaultTest, AnAbortRuleTakesOnlyItsNthMatchingCommandInItsRange) {
-    sim::FaultRule rule = AbortRule({{kCmdReadVerify, {}}});
+    sim::FaultRule rule = test::Refuses({{kCmdReadVerify, {}}});
     rule.hasRange = true;
     rule.firstLba = 100;
     rule.lastLba = 199;
@@ -209,7 +204,7 @@ TEST_F(DriveFaultTest, AnAbortRuleTakesOnlyItsNthMatchingCommandInItsRange) {
 }
 
 TEST_F(DriveFaultTest, ARuleFromTheNthTakesThatCommandAndEveryLaterOne) {
-    sim::FaultRule rule = AbortRule({{kCmdFlushCache, {}}});
+    sim::FaultRule rule = test::Refuses({{kCmdFlushCache, {}}});
     rule.nth = 3;
     rule.onward = true;
     BootWithRules({rule});
@@ -219,7 +214,7 @@ TEST_F(DriveFaultTest, ARuleFromTheNthTakesThatCommandAndEveryLaterOne) {
 }
 
 TEST_F(DriveFaultTest, AnAbortRuleWithoutSenseKeepsTheLastSense) {
-    sim::FaultRule rule = AbortRule({{kCmdFlushCache, {}}});
+    sim::FaultRule rule = test::Refuses({{kCmdFlushCache, {}}});
     BootWithRules({rule});
     RunNonData(0, LbaTask(kCmdReadSectors, 5000000, 1));  // beyond the end: a sense of its own
     const sim::Sense before = machine->DriveAt(0)->LastSense();
@@ -231,7 +226,7 @@ TEST_F(DriveFaultTest, AnAbortRuleWithoutSenseKeepsTheLastSense) {
 }
 
 TEST_F(DriveFaultTest, AFeaturesValueNarrowsTheCommandsARuleTakes) {
-    sim::FaultRule rule = AbortRule({{kCmdSetFeatures, 0x02}});
+    sim::FaultRule rule = test::Refuses({{kCmdSetFeatures, 0x02}});
     BootWithRules({rule});
     EXPECT_EQ(RunNonData(0, Task{0x82, 0, 0, 0, 0, 0xA0, kCmdSetFeatures}).status, kReady);
     EXPECT_EQ(RunNonData(0, Task{0x02, 0, 0, 0, 0, 0xA0, kCmdSetFeatures}).status, kReadyErr);
@@ -267,7 +262,8 @@ TEST_F(DriveFaultTest, PhaseRulesActAtTheBoundaryAfterTheirBlock) {
 
 TEST_F(DriveFaultTest, ChangeByteCountsOverTheWholeTransferOrFromItsEnd) {
     for (int32_t byte : {700, -1}) {
-        sim::FaultRule rule = AbortRule({{kCmdReadSectors, {}}});
+        sim::FaultRule rule;
+        rule.commands = {{kCmdReadSectors, {}}};
         rule.effect = sim::FaultEffect::ChangeByte;
         rule.byte = byte;
         rule.mask = 0x81;
@@ -285,13 +281,6 @@ TEST_F(DriveFaultTest, ChangeByteCountsOverTheWholeTransferOrFromItsEnd) {
     }
 }
 
-sim::FaultRule ReplaceDataRule(std::vector<sim::CommandMatch> commands, std::vector<uint8_t> data) {
-    sim::FaultRule rule = AbortRule(std::move(commands));
-    rule.effect = sim::FaultEffect::ReplaceData;
-    rule.data = std::move(data);
-    return rule;
-}
-
 // The registers a set-registers rule gives: sector count, LBA low, mid,
 // high, device; none: left as the command leaves it.
 sim::ResultRegisters Given(std::optional<uint8_t> sectorCount, std::optional<uint8_t> lbaLow = {},
@@ -300,11 +289,10 @@ sim::ResultRegisters Given(std::optional<uint8_t> sectorCount, std::optional<uin
     return sim::ResultRegisters{sectorCount, lbaLow, lbaMid, lbaHigh, device};
 }
 
-sim::FaultRule SetRegistersRule(std::vector<sim::CommandMatch> commands,
-                                sim::ResultRegisters registers, std::optional<uint8_t> error = {}) {
-    sim::FaultRule rule = AbortRule(std::move(commands));
-    rule.effect = sim::FaultEffect::SetRegisters;
-    rule.registers = registers;
+// Leaves, with the error an aborted command takes.
+sim::FaultRule LeavesWithError(std::vector<sim::CommandMatch> commands,
+                               sim::ResultRegisters registers, uint8_t error) {
+    sim::FaultRule rule = test::Leaves(std::move(commands), registers);
     rule.error = error;
     return rule;
 }
@@ -312,14 +300,15 @@ sim::FaultRule SetRegistersRule(std::vector<sim::CommandMatch> commands,
 TEST_F(DriveFaultTest, ReplaceDataSendsTheGivenBytesThenZerosInTheDrivesOwnBlocks) {
     std::vector<uint8_t> given(700);
     for (size_t i = 0; i < given.size(); ++i) given[i] = static_cast<uint8_t>(i * 7 + 1);
-    sim::FaultRule change = AbortRule({{kCmdReadSectors, {}}});
+    sim::FaultRule change;
+    change.commands = {{kCmdReadSectors, {}}};
     change.effect = sim::FaultEffect::ChangeByte;
     change.byte = 3;
     change.mask = 0x0F;
     sim::DriveConfig drive = Drive(0);
     drive.badSectors = {0x50};
-    drive.faultRules = {ReplaceDataRule({{kCmdReadSectors, {}}}, given), change,
-                        ReplaceDataRule({{kCmdReadSectors, {}}}, std::vector<uint8_t>(2000, 0xEE))};
+    drive.faultRules = {test::Sends({{kCmdReadSectors, {}}}, given), change,
+                        test::Sends({{kCmdReadSectors, {}}}, std::vector<uint8_t>(2000, 0xEE))};
     Boot(MachineWith({drive}));
     RunDataOut(0, LbaTask(kCmdWriteSectors, 0x40, 3), std::vector<uint8_t>(3 * 512, 0x77));
 
@@ -350,7 +339,7 @@ TEST_F(DriveFaultTest, ReplaceDataSendsTheGivenBytesThenZerosInTheDrivesOwnBlock
 }
 
 TEST_F(DriveFaultTest, ReplaceDataLongerThanTheTransferSendsOnlyTheTransfer) {
-    BootWithRules({ReplaceDataRule({{kCmdIdentify, {}}}, std::vector<uint8_t>(1024, 0x5A))});
+    BootWithRules({test::Sends({{kCmdIdentify, {}}}, std::vector<uint8_t>(1024, 0x5A))});
     Result r{};
     const std::vector<uint8_t> data = RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 2, &r);
     EXPECT_EQ(data, std::vector<uint8_t>(512, 0x5A));
@@ -372,29 +361,29 @@ TEST_F(DriveFaultTest, SetRegistersGivesTheNamedRegistersWhenTheCommandEnds) {
     };
     const Case cases[] = {
         {"one byte of the SMART status pair",
-         {SetRegistersRule({smartStatus}, Given({}, {}, kSmartExceededMid))},
+         {test::Leaves({smartStatus}, Given({}, {}, kSmartExceededMid))},
          returnStatus,
          0,
          {kReady, 0, 0, 0, kSmartExceededMid, kSmartSignatureHigh, 0xA0}},
         {"the first rule gives a register, a later one the rest",
-         {SetRegistersRule({smartStatus}, Given({}, {}, 0x01)),
-          SetRegistersRule({smartStatus}, Given({}, {}, 0x02, 0x03))},
+         {test::Leaves({smartStatus}, Given({}, {}, 0x01)),
+          test::Leaves({smartStatus}, Given({}, {}, 0x02, 0x03))},
          returnStatus,
          0,
          {kReady, 0, 0, 0, 0x01, 0x03, 0xA0}},
         {"after the last block of a data-in command",
-         {SetRegistersRule({{kCmdReadSectors, {}}}, Given(0x33, 0x44, {}, {}, 0xE5))},
+         {test::Leaves({{kCmdReadSectors, {}}}, Given(0x33, 0x44, {}, {}, 0xE5))},
          LbaTask(kCmdReadSectors, 0x40, 2),
          2,
          {kReady, 0, 0x33, 0x44, 0x00, 0x00, 0xE5}},
         {"an aborted command takes the given error",
-         {AbortRule({{kCmdFlushCache, {}}}),
-          SetRegistersRule({{kCmdFlushCache, {}}}, Given({}, {}, {}, 0x12), kErrorIdnf)},
+         {test::Refuses({{kCmdFlushCache, {}}}),
+          LeavesWithError({{kCmdFlushCache, {}}}, Given({}, {}, {}, 0x12), kErrorIdnf)},
          flush,
          0,
          {kReadyErr, kErrorIdnf, 0, 0, 0, 0x12, 0xA0}},
         {"a command without ERR keeps its error register clear",
-         {SetRegistersRule({{kCmdFlushCache, {}}}, Given(7), kErrorIdnf)},
+         {LeavesWithError({{kCmdFlushCache, {}}}, Given(7), kErrorIdnf)},
          flush,
          0,
          {kReady, 0, 7, 0, 0, 0, 0xA0}},
@@ -418,7 +407,7 @@ TEST_F(DriveFaultTest, SetRegistersGivesTheNamedRegistersWhenTheCommandEnds) {
 }
 
 TEST_F(DriveFaultTest, ACommandRefusedBeforeTheRulesKeepsNoRegistersOfTheOneBefore) {
-    BootWithRules({SetRegistersRule({}, Given(0x99))});
+    BootWithRules({test::Leaves({}, Given(0x99))});
     Result r{};
     RunDataIn(0, Task{0, 1, 1, 0, 0, 0xA0, kCmdIdentify}, 1, &r);
     EXPECT_EQ(r.sectorCount, 0x99);

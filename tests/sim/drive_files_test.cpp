@@ -19,7 +19,6 @@ using namespace simtest;
 namespace fs = std::filesystem;
 
 constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
-constexpr Task kGuard{0x5A, 0xA5, 0xC3, 0x3C, 0x96, 0xA0, kCmdVendorGuard};
 constexpr Task kExtendedWrite{0xA0, 1, 0, 0, 0, 0xA0, kCmdVendorLogWrite};
 constexpr Task kCompactWrite{0, 0, 0, 0x13, 0x02, 0xA0, kCmdVendorCompactWrite};
 

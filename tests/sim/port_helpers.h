@@ -53,6 +53,10 @@ struct Task {
     uint8_t command = 0;
 };
 
+// The vendor guard command with the key bytes the drives expect, which
+// opens their log and error-list commands.
+constexpr Task kGuard{0x5A, 0xA5, 0xC3, 0x3C, 0x96, 0xA0, kCmdVendorGuard};
+
 inline Task LbaTask(uint8_t command, uint32_t lba, uint8_t count) {
     return Task{0,
                 count,

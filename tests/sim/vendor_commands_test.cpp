@@ -15,7 +15,6 @@ using namespace simtest;
 
 constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
 constexpr uint8_t kReadyErr = kReady | kStatusErr;
-constexpr Task kGuard{0x5A, 0xA5, 0xC3, 0x3C, 0x96, 0xA0, kCmdVendorGuard};
 constexpr Task kSense{0, 0, 0, 0, 0, 0xA0, kCmdVendorSense};
 
 Task Page(uint8_t page) {

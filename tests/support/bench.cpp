@@ -13,12 +13,16 @@ BenchMachine& Bench::Boot(const sim::MachineConfig& config, const sim::MachineOp
     platform::Install(machine.get());
     app = std::make_unique<CTalq>();
     if (options_.appMemory == AppMemory::Allocated) {
-        EXPECT_TRUE(app->AllocateBuffers(65536, 32768));
-        EXPECT_TRUE(app->AllocateDriveRecords());
-        records = app->records;
+        EXPECT_TRUE(AllocateAppMemory());
     }
     Booted();
     return *machine;
+}
+
+bool Bench::AllocateAppMemory() {
+    const bool allocated = app->AllocateBuffers(65536, 32768) && app->AllocateDriveRecords();
+    records = app->records;
+    return allocated;
 }
 
 void Bench::Discard() {

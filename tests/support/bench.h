@@ -49,6 +49,9 @@ protected:
     BenchMachine& Boot(const sim::DriveConfig& drive) { return Boot(MachineWith({drive})); }
     BenchMachine& Boot(std::vector<sim::DriveConfig> drives) { return Boot(MachineWith(std::move(drives))); }
     void Discard();
+    // The transfer buffers and the drive records, as the flows allocate
+    // them; Boot calls it unless the fixture asks for AppMemory::Left.
+    bool AllocateAppMemory();
     // Called at the end of each Boot, for a fixture to watch the new machine.
     virtual void Booted() {}
 

@@ -1,8 +1,6 @@
 // F10 during a long operation: the quit question over the current screen.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "app/talq.h"
 #include "platform/console.h"
 #include "support/screen_fixture.h"
@@ -20,7 +18,6 @@ protected:
         ScreenFixture::Start();
         PaintPattern();
     }
-    std::unique_ptr<CTalq> app = std::make_unique<CTalq>();
 };
 
 TEST_F(AbortKey, NoKeyWaitingReturnsAtOnce) {

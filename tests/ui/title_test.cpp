@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "app/talq.h"
@@ -47,8 +46,6 @@ protected:
             EXPECT_EQ(screen.Char(75, row), 0xBA);
         }
     }
-
-    std::unique_ptr<CTalq> app = std::make_unique<CTalq>();
 };
 
 TEST_F(Title, TitleScreen) {
@@ -143,7 +140,6 @@ TEST_F(Title, KeysOnBothPages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Start();
-        app = std::make_unique<CTalq>();
         Keys(c.keys);
         EXPECT_EQ(app->ShowDisclaimer(), c.agreed);
     }
@@ -182,7 +178,6 @@ TEST_F(Title, EnterShowsTheChosenButtonPressed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         Start();
-        app = std::make_unique<CTalq>();
         Keys(c.keys);
         EXPECT_EQ(app->ShowDisclaimer(), c.agreed);
         EXPECT_EQ(machine->delays.back(), 50u);
