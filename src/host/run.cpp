@@ -1,5 +1,6 @@
 #include "host/run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,6 +30,7 @@ namespace host {
 namespace {
 
 constexpr int kStatusMask = 0xFF;  // DOS and the shell keep 8 bits
+constexpr int kDrivePositions = 4;  // two channels of two drives
 
 // What the environment asks for.
 struct Settings {
@@ -79,10 +81,19 @@ bool OutputsUsable(const Settings& settings, const MachineChoice& machine) {
     return true;
 }
 
+bool Exists(const char* path) {
+    struct stat info {};
+    return ::stat(path, &info) == 0;
+}
+
 // Opens the output files the run asks for; false with the line in `error`.
+// A screen log made here goes again when the result file then fails.
 bool OpenOutputs(const Settings& settings, ScreenLog* log, ResultFile* result, std::string* error) {
+    const bool logMade = Given(settings.screenLog) && !Exists(settings.screenLog);
     if (Given(settings.screenLog) && !log->Open(settings.screenLog, error)) return false;
-    return !Given(settings.result) || result->Open(settings.result, error);
+    if (!Given(settings.result) || result->Open(settings.result, error)) return true;
+    if (logMade) ::unlink(settings.screenLog);
+    return false;
 }
 
 // Every wait for a keystroke first shows the screen to the watch, which
@@ -144,7 +155,7 @@ Outcome RunProgram(bool scripted, int argc, char** argv) {
 // the run writes).  Empty when it can.
 std::string MachineProblem(sim::Machine& machine, const std::string& name) {
     if (!machine.StartError().empty()) return sim::NameForMessage(name) + ": " + machine.StartError();
-    for (int position = 0; position < 4; ++position) {
+    for (int position = 0; position < kDrivePositions; ++position) {
         sim::AtaDrive* drive = machine.DriveAt(position);
         if (drive == nullptr) continue;
         const std::string where = "drive " + std::to_string(position) + ": ";
@@ -153,6 +164,15 @@ std::string MachineProblem(sim::Machine& machine, const std::string& name) {
         if (!log.empty()) return where + "cannot read its log area " + log;
     }
     return "";
+}
+
+// Building the machine made the drive images that were missing; a start
+// refused after that takes them back, so a refusal leaves no file behind.
+void RemoveMadeImages(sim::Machine& machine) {
+    for (int position = 0; position < kDrivePositions; ++position) {
+        const sim::AtaDrive* drive = machine.DriveAt(position);
+        if (drive != nullptr && !drive->Image().MadeFile().empty()) ::unlink(drive->Image().MadeFile().c_str());
+    }
 }
 
 // What the run leaves besides the program's status: the screen log's
@@ -218,6 +238,7 @@ int StartAndRun(const MachineChoice& choice, bool terminal, bool scripted,
     std::string problem = MachineProblem(machine, choice.name);
     if (problem.empty()) OpenOutputs(settings, &log, &result, &problem);
     if (!problem.empty()) {
+        RemoveMadeImages(machine);
         front.Stop();
         Complain(problem);
         return kExitStartError;

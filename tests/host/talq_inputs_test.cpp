@@ -231,6 +231,34 @@ TEST(TalqInputs, HostSettingsThatCannotBeUsedAreRefused) {
     for (const Refusal& c : cases) ExpectRefused(c, {image, log, result}, folder);
 }
 
+// Refusals found only once the drives are built (a real drive that does not
+// open, a file the system will not make even for root): the drive images
+// and the screen log that start made are taken back.
+TEST(TalqInputs, StartRefusedOnceTheDrivesAreBuiltLeavesNoFile) {
+    const Folder folder;
+    const std::string image = folder / "drive.img";
+    const std::string log = folder / "screens.txt";
+    const std::string withImage = R"(, "image": ")" + image + R"(")";
+    const auto machine = [&](const std::string& name, const std::string& drives) {
+        return folder.Write(name, Machine(drives));
+    };
+    const Refusal cases[] = {
+        {"real drive that does not open",
+         {{"TALQ_MACHINE",
+           machine("real.json", Drive(withImage) + R"(, {"position": 1, "device": "/dev/talq-no-such-disk"})")}},
+         {"drives[1].device", "/dev/talq-no-such-disk"}},
+        {"second image the system will not make",
+         {{"TALQ_MACHINE", machine("second.json", Drive(withImage) +
+                                                      R"(, {"position": 1, "sectors": 1000, "image": "/sys/talq.img"})")}},
+         {"drive 1", "/sys/talq.img"}},
+        {"result file the system will not make",
+         {{"TALQ_MACHINE", machine("one.json", Drive(withImage))}, {"TALQ_SCREEN_LOG", log},
+          {"TALQ_RESULT", "/sys/talq.json"}},
+         {"TALQ_RESULT", "/sys/talq.json"}},
+    };
+    for (const Refusal& c : cases) ExpectRefused(c, {image, log}, folder);
+}
+
 // A screen log or result file that stops taking writes during the run (a
 // full disk, here a file-size limit) stops the run with status 252 and the
 // reason; the run never ends as if all had been written.

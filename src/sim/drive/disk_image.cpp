@@ -31,7 +31,9 @@ DiskImage::DiskImage(const std::string& path, uint32_t sectors) {
         fd_ = -1;
         // A refused start leaves no file it made.
         if (!existed) ::unlink(path.c_str());
+        return;
     }
+    if (!existed) madeFile_ = path;
 }
 
 DiskImage::~DiskImage() {

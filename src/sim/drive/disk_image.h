@@ -27,11 +27,15 @@ public:
     bool Write(uint32_t lba, const uint8_t* data);
     bool FileBacked() const { return fd_ >= 0; }
     const std::string& OpenError() const { return openError_; }
+    // The file's name when this image created it, otherwise empty: a start
+    // refused after the drives were built removes what it made.
+    const std::string& MadeFile() const { return madeFile_; }
     size_t SectorsInMemory() const { return memory_.size(); }
 
 private:
     int fd_ = -1;
     std::string openError_;
+    std::string madeFile_;
     std::unordered_map<uint32_t, Sector> memory_;
 };
 
