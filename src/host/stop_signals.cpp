@@ -32,8 +32,6 @@ StopSignals::~StopSignals() {
     for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previousActions[i], nullptr);
 }
 
-int StopSignals::Caught() { return caughtSignal; }
-
 void StopSignals::ThrowIfCaught() {
     if (caughtSignal != 0) throw Interrupted{caughtSignal};
 }

@@ -20,8 +20,6 @@ public:
     StopSignals(const StopSignals&) = delete;
     StopSignals& operator=(const StopSignals&) = delete;
 
-    // The first stop signal caught, or 0.
-    static int Caught();
     // Throws Interrupted once a stop signal has been caught.
     static void ThrowIfCaught();
 };

@@ -23,11 +23,6 @@ std::string WhyNotRegular(const struct stat& info) {
     return "is not a regular file";
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    return folder.empty() ? "." : folder;
-}
-
 }  // namespace
 
 std::string NameForMessage(const std::string& name, size_t limit) {
@@ -43,10 +38,9 @@ std::string NameForMessage(const std::string& name, size_t limit) {
     return shown;
 }
 
-std::string WhyNotAnExistingFile(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::strerror(errno);
-    return WhyNotRegular(info);
+std::string FolderOf(const std::string& path) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return folder.empty() ? "." : folder;
 }
 
 std::string WhyNotAFile(const std::string& path) {

@@ -24,8 +24,8 @@ std::string NameForMessage(const std::string& name, size_t limit = kMessageNameC
 // a directory", "its folder does not exist", ...).  Touches nothing.
 std::string WhyNotAFile(const std::string& path);
 
-// Empty when `path` is an existing regular file, otherwise why not.
-std::string WhyNotAnExistingFile(const std::string& path);
+// The folder `path` is in ("." for a bare name).
+std::string FolderOf(const std::string& path);
 
 // A file named from outside, with what tells whether another name leads to
 // the same file: its device and inode when it exists, otherwise its path
