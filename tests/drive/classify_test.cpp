@@ -32,7 +32,7 @@ enum class Failure {
 
 // A rule that aborts the READ VERIFY over the bad sector with `sense`, after
 // `busyNs` (0: the command overhead).
-sim::FaultRule AbortReadVerify(std::array<uint8_t, 3> sense, uint64_t busyNs) {
+sim::FaultRule AbortReadVerify(sim::Sense sense, uint64_t busyNs) {
     sim::FaultRule rule = test::Refuses({{wire::kOpReadVerify, std::nullopt}});
     rule.hasRange = true;
     rule.firstLba = rule.lastLba = kBadSector;

@@ -104,6 +104,29 @@ TEST_F(CommandTraceTest, ACommandWrittenWhileBusyIsKeptWithoutAnEnd) {
     EXPECT_EQ(machine->ProtocolViolations().size(), 1u);
 }
 
+// The entry holds what the host wrote, not the drive's registers: a busy
+// drive took none of it, and a finished command leaves its results there.
+TEST_F(CommandTraceTest, AnEntryHoldsTheBlockAsTheHostWroteIt) {
+    Issue(0, LbaTask(kCmdReadVerify, 500000, 200));
+    Out(0, kRegSectorCount, 7);
+    Out(0, kRegLbaLow, 0x55);
+    Out(0, kRegCommand, kCmdFlushCache);
+    WaitNotBusy(0);
+    Out(0, kRegCommand, kCmdFlushCache);
+    WaitNotBusy(0);
+    ASSERT_EQ(machine->Trace().size(), 3u);
+    for (size_t i : {1u, 2u}) {
+        SCOPED_TRACE(i);
+        const TraceEntry& e = machine->Trace()[i];
+        EXPECT_EQ(e.command, kCmdFlushCache);
+        EXPECT_EQ(e.sectorCount, 7);
+        EXPECT_EQ(e.lbaLow, 0x55);
+        EXPECT_EQ(e.Lba(), (500000u & 0xFFFF00u) | 0x55u);
+    }
+    EXPECT_FALSE(machine->Trace()[1].ended) << "ignored by the busy drive";
+    EXPECT_TRUE(machine->Trace()[2].ended);
+}
+
 TEST_F(CommandTraceTest, TheTraceKeepsTheNewestEntriesWithinItsCapacity) {
     const size_t issued = sim::CommandTrace::kCapacity + 10;
     for (size_t i = 0; i < issued; ++i) {

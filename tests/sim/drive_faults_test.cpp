@@ -170,7 +170,7 @@ TEST_F(DriveFaultTest, AnAbortRuleTakesOnlyItsNthMatchingCommandInItsRange) {
     rule.lastLba = 199;
     rule.nth = 2;
     rule.error = kErrorUnc;
-    rule.sense = std::array<uint8_t, 3>{0x03, 0x11, 0x00};
+    rule.sense = sim::Sense{0x03, 0x11, 0x00};
     rule.time = sim::AbortTime::Fixed;
     rule.busyNs = 7 * sim::kNsPerMs;
     BootWithRules({rule});

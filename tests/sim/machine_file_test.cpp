@@ -70,7 +70,7 @@ TEST(MachineFileTest, ReadsEveryField) {
     abort.lastLba = 20;
     abort.nth = 2;
     abort.error = 4;
-    abort.sense = std::array<uint8_t, 3>{11, 0, 0};
+    abort.sense = sim::Sense{11, 0, 0};
     abort.time = sim::AbortTime::Fixed;
     abort.busyNs = 5 * sim::kNsPerMs;
     EXPECT_TRUE(d.faultRules[0] == abort);
@@ -220,6 +220,14 @@ TEST(MachineFileTest, EachMistakeGivesOneLineNamingTheField) {
          "m.json: drives[0].faults[0].mask: is not used by this \"do\""},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "change-byte", "byte": 3}]}]})",
          "m.json: drives[0].faults[0].mask: is missing"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "status", "status": 128, "nth": 2}]}]})",
+         "m.json: drives[0].faults[0].nth: is not used by this \"do\""},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "status", "status": 0, "commands": [236]}]}]})",
+         "m.json: drives[0].faults[0].commands: is not used by this \"do\""},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "end-phase"}]}]})",
+         "m.json: drives[0].faults[0].block: is missing"},
+        {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "end-phase", "block": 0}]}]})",
+         "m.json: drives[0].faults[0].block: must be a number from 1 to 255"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "replace-data"}]}]})",
          "m.json: drives[0].faults[0].data: is missing"},
         {R"({"drives": [{"position": 0, "sectors": 10, "faults": [{"do": "replace-data", "data": []}]}]})",

@@ -32,7 +32,7 @@ void AtaChannel::Attach(int device, std::unique_ptr<AtaDrive> drive) {
     AtaDrive* simulated = drive.get();
     Attach(device, std::unique_ptr<ChannelDevice>(std::move(drive)));
     simulated_[device] = simulated;
-    simulated->TraceTo(trace_, Position(device));
+    simulated->TraceTo(trace_, Position(device), &written_);
 }
 
 std::string AtaChannel::Label(int device) const { return name_ + (device ? " slave" : " master"); }

@@ -40,9 +40,9 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
     rules_ = NamedRules(config.faults, config.faultLbas, &unknown);
     rules_.insert(rules_.end(), config.faultRules.begin(), config.faultRules.end());
     for (const std::string& name : unknown) Violation("unknown fault \"" + name + "\" in the drive's description");
-    if (rules_.size() > kMaxRules) {
-        Violation("more than " + std::to_string(kMaxRules) + " fault rules; the rest are not applied");
-        rules_.resize(kMaxRules);
+    if (rules_.size() > kMaxFaultRules) {
+        Violation("more than " + std::to_string(kMaxFaultRules) + " fault rules; the rest are not applied");
+        rules_.resize(kMaxFaultRules);
     }
     ruleMatches_.assign(rules_.size(), 0);
     for (const FaultRule& rule : rules_) {
@@ -269,7 +269,7 @@ void AtaDrive::Complete(uint64_t busyNs) {
     StartBusy(busyNs, AfterBusy::Complete);
 }
 
-void AtaDrive::Fail(uint64_t busyNs, uint8_t error, const Sense& sense) {
+void AtaDrive::Fail(uint64_t busyNs, uint8_t error, std::optional<Sense> sense) {
     outcomeSet_ = true;
     SetFailure(error, sense);
     StartBusy(busyNs, AfterBusy::Complete);
@@ -277,17 +277,12 @@ void AtaDrive::Fail(uint64_t busyNs, uint8_t error, const Sense& sense) {
 
 void AtaDrive::Abort() { Fail(timing_.Overhead(), kErrorAbrt, kSenseInvalidCommand); }
 
-void AtaDrive::Refuse() {
-    outcomeSet_ = true;
-    failed_ = true;
-    error_ = kErrorAbrt;
-    StartBusy(timing_.Overhead(), AfterBusy::Complete);
-}
+void AtaDrive::Refuse() { Fail(timing_.Overhead(), kErrorAbrt, std::nullopt); }
 
-void AtaDrive::SetFailure(uint8_t error, const Sense& sense) {
+void AtaDrive::SetFailure(uint8_t error, std::optional<Sense> sense) {
     failed_ = true;
     error_ = error;
-    lastSense_ = sense;
+    if (sense) lastSense_ = *sense;
 }
 
 void AtaDrive::SetSignature() {
@@ -400,8 +395,7 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
 }
 
 TraceEntry AtaDrive::Traced(uint8_t opcode) const {
-    const std::array<uint8_t, 8> block = {0, features_, sectorCount_, lbaLow_, lbaMid_, lbaHigh_, device_, 0};
-    return WrittenCommand(position_, block, opcode, clock_.Now());
+    return WrittenCommand(position_, *written_, opcode, clock_.Now());
 }
 
 // Optional command sets a drive of this kind may lack.

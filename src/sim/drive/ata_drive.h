@@ -115,17 +115,22 @@ public:
     void SetReset(bool asserted) override;
     bool InterruptPending() const override { return interruptPending_; }
     void CatchUp() override { Update(); }
-    // Where the drive at `position` records the commands it takes.
-    void TraceTo(CommandTrace* trace, int position) {
+    // Where the drive at `position` records the commands it takes, with
+    // the command block as the host wrote it on the channel (a busy drive
+    // keeps none of it, and a finished command leaves its results in the
+    // drive's own registers).
+    void TraceTo(CommandTrace* trace, int position, const std::array<uint8_t, 8>* written) {
         trace_ = trace;
         position_ = position;
+        written_ = written;
     }
 
     // --- For command handlers.
     const CommandRegisters& Command() const { return command_; }
     const DriveConfig& Config() const { return config_; }
     void Complete(uint64_t busyNs);
-    void Fail(uint64_t busyNs, uint8_t error, const Sense& sense);
+    // Ends with ERR after `busyNs`; without a sense the last error's stays.
+    void Fail(uint64_t busyNs, uint8_t error, std::optional<Sense> sense);
     void Abort();  // aborted after the command overhead (ABRT, invalid command)
     // Aborted after the command overhead, keeping the sense of the last error.
     void Refuse();
@@ -136,8 +141,9 @@ public:
                      uint16_t words = 256);
     void BeginDataOut(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs, BlockHandler take,
                       uint16_t words = 256);
-    // Inside a block handler: the block fails with `error`.
-    void SetFailure(uint8_t error, const Sense& sense);
+    // Inside a block handler: the block fails with `error` (and `sense`, or
+    // the last error's).
+    void SetFailure(uint8_t error, std::optional<Sense> sense);
     // The signature of an ATA device and "no error detected" (01h) in the
     // error register, as a reset or a diagnostic leaves them.
     void SetSignature();
@@ -204,6 +210,7 @@ private:
     std::string label_;
     std::vector<std::string>* violations_;
     CommandTrace* trace_ = nullptr;
+    const std::array<uint8_t, 8>* written_ = nullptr;
     int position_ = 0;
 
     // Shadow registers as the host reads them.
@@ -240,7 +247,6 @@ private:
     uint32_t mediaLba_ = 0;
     uint32_t mediaCount_ = 0;
 
-    static constexpr size_t kMaxRules = 64;
     std::vector<FaultRule> rules_;
     std::vector<uint32_t> ruleMatches_;  // matching commands so far, per rule
     uint64_t activeRules_ = 0;           // rules other than abort that took the current command

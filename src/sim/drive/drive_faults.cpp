@@ -1,5 +1,6 @@
 #include "sim/drive/drive_faults.h"
 
+#include "sim/drive/ata_drive.h"
 #include "sim/drive/ata_registers.h"
 #include "sim/pc/clock.h"
 
@@ -13,9 +14,6 @@ const std::vector<CommandMatch> kMediaCommands = {
     {kCmdWriteSectors, {}}, {kCmdWriteSectorsNoRetry, {}}, {kCmdWriteLong, {}},  {kCmdWriteLongNoRetry, {}},
     {kCmdReadVerify, {}},   {kCmdReadVerifyNoRetry, {}},
 };
-constexpr std::array<uint8_t, 3> kInvalidCommand = {0x05, 0x20, 0x00};
-constexpr std::array<uint8_t, 3> kAbortedCommand = {0x0B, 0x00, 0x00};
-constexpr std::array<uint8_t, 3> kPositioningError = {0x04, 0x15, 0x01};
 constexpr uint64_t kTimeoutNs = 100 * kNsPerSecond;
 
 FaultRule Status(uint8_t status) {
@@ -25,7 +23,7 @@ FaultRule Status(uint8_t status) {
     return rule;
 }
 
-FaultRule Abort(std::vector<CommandMatch> commands, uint8_t error, std::optional<std::array<uint8_t, 3>> sense,
+FaultRule Abort(std::vector<CommandMatch> commands, uint8_t error, std::optional<Sense> sense,
                 AbortTime time = AbortTime::Overhead, uint64_t busyNs = 0) {
     FaultRule rule;
     rule.commands = std::move(commands);
@@ -66,10 +64,10 @@ const std::vector<Named>& Table() {
         {"busy-forever", Status(kStatusBsy)},
         {"never-ready", Status(0x00)},
         {"device-fault", Status(kStatusDrdy | kStatusDf | kStatusDsc)},
-        {"identify-aborted", Abort({{kCmdIdentify, {}}}, kErrorAbrt, kInvalidCommand)},
+        {"identify-aborted", Abort({{kCmdIdentify, {}}}, kErrorAbrt, kSenseInvalidCommand)},
         {"buffer-corrupt", ChangeByte({{kCmdReadBuffer, {}}}, 255, 0x10)},
-        {"seek-aborted", Abort({{kCmdSeek, {}}}, kErrorAbrt, kAbortedCommand)},
-        {"seek-idnf", Abort({{kCmdSeek, {}}}, kErrorIdnf, kPositioningError, AbortTime::Seek)},
+        {"seek-aborted", Abort({{kCmdSeek, {}}}, kErrorAbrt, kSenseAbortedCommand)},
+        {"seek-idnf", Abort({{kCmdSeek, {}}}, kErrorIdnf, kSensePositioningError, AbortTime::Seek)},
         {"drq-kept", Phase(FaultEffect::KeepDrq)},
         {"drq-dropped", Phase(FaultEffect::EndPhase, 1)},
         {"err-mid-phase", Phase(FaultEffect::FailBlock, 1)},
@@ -79,8 +77,8 @@ const std::vector<Named>& Table() {
          Refuse({{kCmdVendorReadPages, 0x0F}, {kCmdVendorReadPages, 0x31}, {kCmdVendorReadPages, 0x32}})},
         {"log-write-refused", Refuse({{kCmdVendorLogWrite, {}}, {kCmdVendorCompactWrite, {}}})},
         {"log-readback-corrupt", ChangeByte({{kCmdVendorReadPages, 0xA0}, {kCmdVendorCompactRead, {}}}, -1, 0x01)},
-        {"hardware-error", Abort(kMediaCommands, kErrorIdnf, kPositioningError, AbortTime::Positioning)},
-        {"command-timeout", Abort(kMediaCommands, kErrorAbrt, kAbortedCommand, AbortTime::Fixed, kTimeoutNs)},
+        {"hardware-error", Abort(kMediaCommands, kErrorIdnf, kSensePositioningError, AbortTime::Positioning)},
+        {"command-timeout", Abort(kMediaCommands, kErrorAbrt, kSenseAbortedCommand, AbortTime::Fixed, kTimeoutNs)},
     };
     return table;
 }

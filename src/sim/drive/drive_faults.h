@@ -15,7 +15,7 @@
 //                 sense of the last error stays)
 //   end-phase     at the boundary after data block k: a data-in phase ends
 //                 without error (DRQ dropped)
-//   fail-block    at the boundary after block k: the phase ends with ERR
+//   fail-block    at the boundary after block k: a data-in phase ends with ERR
 //                 (UNC and the LBA of the block on a media read, ABRT
 //                 otherwise, unless error bits are given)
 //   keep-drq      after the last block of a data-in phase DRQ stays set
@@ -73,6 +73,15 @@
 
 namespace sim {
 
+// Sense data, SCSI-style: what the drive reports about an error.
+struct Sense {
+    uint8_t key = 0;
+    uint8_t asc = 0;
+    uint8_t ascq = 0;
+
+    bool operator==(const Sense&) const = default;
+};
+
 // One opcode, and the features value it needs (none: any).
 struct CommandMatch {
     uint8_t opcode = 0;
@@ -116,7 +125,7 @@ struct FaultRule {
     FaultEffect effect = FaultEffect::Abort;
     uint8_t status = 0;                    // status
     std::optional<uint8_t> error;          // abort, fail-block, set-registers
-    std::optional<std::array<uint8_t, 3>> sense;  // abort, fail-block: key, ASC, ASCQ
+    std::optional<Sense> sense;            // abort, fail-block
     AbortTime time = AbortTime::Overhead;  // abort
     uint64_t busyNs = 0;                   // abort with a fixed time
     uint32_t block = 0;                    // end-phase, fail-block: after this many blocks
@@ -127,6 +136,10 @@ struct FaultRule {
 
     bool operator==(const FaultRule&) const = default;
 };
+
+// A drive applies at most this many rules (one bit each in its set of
+// rules armed for a command).
+inline constexpr size_t kMaxFaultRules = 64;
 
 // The rule of a named fault; false when `name` names none.
 bool NamedFault(const std::string& name, FaultRule* rule);

@@ -54,12 +54,7 @@ bool AtaDrive::RulesTookCommand() {
         if (rule.time == AbortTime::Fixed) fixedNs = std::max(fixedNs, rule.busyNs);
     }
     if (abort == nullptr) return false;
-    const uint64_t busyNs = fixedNs > 0 ? fixedNs : AbortBusyNs(*abort);
-    outcomeSet_ = true;
-    failed_ = true;
-    error_ = abort->error.value_or(kErrorAbrt);
-    if (abort->sense) lastSense_ = Sense{(*abort->sense)[0], (*abort->sense)[1], (*abort->sense)[2]};
-    StartBusy(busyNs, AfterBusy::Complete);
+    Fail(fixedNs > 0 ? fixedNs : AbortBusyNs(*abort), abort->error.value_or(kErrorAbrt), abort->sense);
     return true;
 }
 
@@ -78,8 +73,7 @@ const FaultRule* AtaDrive::ActiveRule(FaultEffect effect, uint32_t block) const 
 void AtaDrive::FailBlock(const FaultRule& rule) {
     if (mediaCommand_) SetAddressRegisters(command_.lba + blockIndex_, static_cast<uint8_t>(blocks_ - blockIndex_));
     const Sense usual = mediaCommand_ ? kSenseUnrecoveredRead : kSenseAbortedCommand;
-    const Sense sense = rule.sense ? Sense{(*rule.sense)[0], (*rule.sense)[1], (*rule.sense)[2]} : usual;
-    SetFailure(rule.error.value_or(mediaCommand_ ? kErrorUnc : kErrorAbrt), sense);
+    SetFailure(rule.error.value_or(mediaCommand_ ? kErrorUnc : kErrorAbrt), rule.sense.value_or(usual));
 }
 
 // The block just filled as the data rules have it: the bytes of the first

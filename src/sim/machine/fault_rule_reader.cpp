@@ -8,8 +8,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr size_t kMaxFaults = 64;
-
 void ReadRuleCommands(Reader& r, const json& value, const std::string& field, FaultRule* rule) {
     if (!value.is_array() || value.empty() || value.size() > 256) {
         r.Fail(field, "must be an array of 1 to 256 opcodes");
@@ -58,7 +56,13 @@ void ReadRuleEffect(Reader& r, const json& value, const std::string& where, Faul
 
 // A field the effect does not use is a mistake, as is a missing one it needs.
 void CheckEffectFields(Reader& r, const json& value, const std::string& where, FaultEffect e) {
+    // A status rule holds from power-on: it matches no command.
+    const bool matches = e != FaultEffect::Status;
     const std::pair<const char*, bool> takes[] = {
+        {"commands", matches},
+        {"lbas", matches},
+        {"nth", matches},
+        {"from", matches},
         {"status", e == FaultEffect::Status},
         {"error",
          e == FaultEffect::Abort || e == FaultEffect::FailBlock || e == FaultEffect::SetRegisters},
@@ -77,26 +81,10 @@ void CheckEffectFields(Reader& r, const json& value, const std::string& where, F
     const std::pair<const char*, bool> needs[] = {
         {"status", e == FaultEffect::Status},          {"byte", e == FaultEffect::ChangeByte},
         {"mask", e == FaultEffect::ChangeByte},        {"data", e == FaultEffect::ReplaceData},
-        {"registers", e == FaultEffect::SetRegisters},
+        {"registers", e == FaultEffect::SetRegisters}, {"block", e == FaultEffect::EndPhase},
     };
     for (const auto& [name, needed] : needs) {
         if (needed && !value.contains(name)) r.Fail(where + "." + name, "is missing");
-    }
-}
-
-// The bytes a replace-data rule sends: at most a transfer's worth, 256
-// blocks of a READ LONG.
-void ReadRuleData(Reader& r, const json& value, const std::string& field,
-                  std::vector<uint8_t>* data) {
-    constexpr size_t kMostBytes = 256 * 520;
-    if (!value.is_array() || value.empty() || value.size() > kMostBytes) {
-        r.Fail(field, "must be an array of 1 to " + std::to_string(kMostBytes) + " bytes");
-        return;
-    }
-    int64_t number = 0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (!r.Integer(value[i], field + "[" + std::to_string(i) + "]", 0, 255, &number)) return;
-        data->push_back(static_cast<uint8_t>(number));
     }
 }
 
@@ -127,8 +115,8 @@ void ReadEffectValues(Reader& r, const json& value, const std::string& where, Fa
     }
     std::vector<int64_t> sense;
     if (value.contains("sense") && r.Row(value["sense"], where + ".sense", kByte3, &sense)) {
-        rule->sense = std::array<uint8_t, 3>{static_cast<uint8_t>(sense[0]), static_cast<uint8_t>(sense[1]),
-                                             static_cast<uint8_t>(sense[2])};
+        rule->sense = Sense{static_cast<uint8_t>(sense[0]), static_cast<uint8_t>(sense[1]),
+                            static_cast<uint8_t>(sense[2])};
     }
     if (value.contains("busy")) {
         r.Choice(value["busy"], where + ".busy",
@@ -141,7 +129,9 @@ void ReadEffectValues(Reader& r, const json& value, const std::string& where, Fa
         rule->time = AbortTime::Fixed;
         rule->busyNs = static_cast<uint64_t>(number) * kNsPerMs;
     }
-    if (value.contains("block") && r.Integer(value["block"], where + ".block", 0, 255, &number)) {
+    // A phase can end only after a block has moved; a block can fail before the first.
+    const int64_t firstBlock = rule->effect == FaultEffect::EndPhase ? 1 : 0;
+    if (value.contains("block") && r.Integer(value["block"], where + ".block", firstBlock, 255, &number)) {
         rule->block = static_cast<uint32_t>(number);
     }
     if (value.contains("byte") && r.Integer(value["byte"], where + ".byte", -4096, 4095, &number)) {
@@ -150,7 +140,8 @@ void ReadEffectValues(Reader& r, const json& value, const std::string& where, Fa
     if (value.contains("mask") && r.Integer(value["mask"], where + ".mask", 1, 255, &number)) {
         rule->mask = static_cast<uint8_t>(number);
     }
-    if (value.contains("data")) ReadRuleData(r, value["data"], where + ".data", &rule->data);
+    // At most a transfer's worth: 256 blocks of a READ LONG.
+    if (value.contains("data")) r.Bytes(value["data"], where + ".data", 1, 256 * 520, &rule->data);
     if (value.contains("registers")) {
         ReadRuleRegisters(r, value["registers"], where + ".registers", &rule->registers);
     }
@@ -189,8 +180,8 @@ void ReadRule(Reader& r, const json& value, const std::string& where, uint32_t s
 void ReadFaults(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
     if (drive.contains("faults")) {
         const json& faults = drive["faults"];
-        if (!faults.is_array() || faults.size() > kMaxFaults) {
-            r.Fail(where + ".faults", "must be an array of at most " + std::to_string(kMaxFaults) +
+        if (!faults.is_array() || faults.size() > kMaxFaultRules) {
+            r.Fail(where + ".faults", "must be an array of at most " + std::to_string(kMaxFaultRules) +
                                           " fault names and rules");
         }
         for (size_t i = 0; !r.Failed() && i < faults.size(); ++i) {

@@ -53,6 +53,23 @@ public:
         return true;
     }
 
+    // An array of `least` to `most` bytes (exactly `least` when they are equal).
+    bool Bytes(const json& value, const std::string& field, size_t least, size_t most,
+               std::vector<uint8_t>* out) {
+        if (!value.is_array() || value.size() < least || value.size() > most) {
+            const std::string count = least == most ? std::to_string(least)
+                                                    : std::to_string(least) + " to " + std::to_string(most);
+            Fail(field, "must be an array of " + count + " bytes");
+            return false;
+        }
+        int64_t number = 0;
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (!Integer(value[i], field + "[" + std::to_string(i) + "]", 0, 255, &number)) return false;
+            out->push_back(static_cast<uint8_t>(number));
+        }
+        return true;
+    }
+
     bool Boolean(const json& value, const std::string& field, bool* out) {
         if (!value.is_boolean()) {
             Fail(field, "must be true or false");

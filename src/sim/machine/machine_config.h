@@ -38,15 +38,6 @@ struct SmartConfig {
     bool operator==(const SmartConfig&) const = default;
 };
 
-// Sense data, SCSI-style: what the drive reports about an error.
-struct Sense {
-    uint8_t key = 0;
-    uint8_t asc = 0;
-    uint8_t ascq = 0;
-
-    bool operator==(const Sense&) const = default;
-};
-
 // The error lists of the vendor firmware: `list31` is served as page 0Fh or
 // 31h by family, `list32` as page 32h.
 struct VendorErrorLists {

@@ -59,28 +59,14 @@ void ReadSenseList(Reader& r, const json& value, const std::string& field, std::
     }
 }
 
-// An array of exactly `count` bytes.
-void ReadBytes(Reader& r, const json& value, const std::string& field, size_t count, std::vector<uint8_t>* out) {
-    if (!value.is_array() || value.size() != count) {
-        r.Fail(field, "must be an array of " + std::to_string(count) + " bytes");
-        return;
-    }
-    int64_t number = 0;
-    for (size_t i = 0; !r.Failed() && i < count; ++i) {
-        if (r.Integer(value[i], field + "[" + std::to_string(i) + "]", 0, 255, &number)) {
-            out->push_back(static_cast<uint8_t>(number));
-        }
-    }
-}
-
 void ReadVendor(Reader& r, const json& drive, const std::string& where, DriveConfig* out) {
     int64_t number = 0;
     if (drive.contains("family") && r.Integer(drive["family"], where + ".family", 0, 0xFFFF, &number)) {
         out->family = static_cast<uint16_t>(number);
     }
-    if (drive.contains("guard")) ReadBytes(r, drive["guard"], where + ".guard", 5, &out->guard);
+    if (drive.contains("guard")) r.Bytes(drive["guard"], where + ".guard", 5, 5, &out->guard);
     if (drive.contains("compactLocation")) {
-        ReadBytes(r, drive["compactLocation"], where + ".compactLocation", 2, &out->compactLocation);
+        r.Bytes(drive["compactLocation"], where + ".compactLocation", 2, 2, &out->compactLocation);
     }
     if (drive.contains("errorLists")) {
         const json& lists = drive["errorLists"];
