@@ -14,9 +14,12 @@ sim::DriveConfig HealthyDrive(uint32_t sectors, int position) {
     return drive;
 }
 
-void EngineFixture::Start(const sim::DriveConfig& drive, const std::string& keys) {
+void EngineFixture::Start(const sim::DriveConfig& drive,
+                          const std::vector<sim::DriveConfig>& others, const std::string& keys) {
     position = drive.position;
-    Boot(drive);
+    std::vector<sim::DriveConfig> drives = others;
+    drives.push_back(drive);
+    Boot(std::move(drives));
     // Every command of a whole-drive scan of the largest drive here.
     machine->SetTraceCapacity(size_t{1} << 20);
     // What discovery copies into the record.

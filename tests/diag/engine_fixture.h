@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/talq.h"
 #include "support/bench.h"
@@ -23,7 +24,13 @@ protected:
     // interactive flow does before a QUICK TEST (buffers, records with the
     // drive's texts, the drive identified) and attaches `keys` if given, so
     // that a timed key "+N:KEY" counts from the end of the preparation.
-    void Start(const sim::DriveConfig& drive, const std::string& keys = "");
+    void Start(const sim::DriveConfig& drive, const std::string& keys = "") {
+        Start(drive, {}, keys);
+    }
+    // As Start, with `others` on the machine too (a neighbour on the drive's
+    // channel takes any command sent with the wrong device bit).
+    void Start(const sim::DriveConfig& drive, const std::vector<sim::DriveConfig>& others,
+               const std::string& keys = "");
     // Another test of the same drive in the same run: the record is prepared
     // again (times, bad-block count) but keeps its log count.
     void PrepareNextQuickTest();

@@ -76,7 +76,9 @@ TEST_F(Restore, EveryLoggedBlockIsRewrittenVerifiedAndMarked) {
         SCOPED_TRACE(c.blocks.size());
         sim::DriveConfig drive = HealthyDrive(2000000, c.position);
         drive.badSectors = c.blocks;
-        Start(drive);
+        // The neighbour on the channel would take a command meant for the
+        // drive but sent with the wrong device bit.
+        Start(drive, {HealthyDrive(2000000, c.position ^ 1)});
         for (uint32_t lba : c.blocks) LogBlock(lba);
         std::vector<std::string> painted;
         machine->OnCommand([&](const TraceEntry& sent) {

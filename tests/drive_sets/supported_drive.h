@@ -10,6 +10,7 @@
 
 #include "sim/drive/drive_behaviour.h"
 #include "support/bench.h"
+#include "support/sim_fixture.h"
 
 namespace drive_sets {
 
@@ -25,10 +26,6 @@ inline sim::DriveConfig SupportedDrive(const std::string& set, std::vector<uint3
 
 // A fresh machine and program per run: the program's tables live in the
 // machine's memory.
-class DriveSetRun : public test::Bench {
-protected:
-    DriveSetRun() : Bench({.appMemory = test::AppMemory::Left}) {}
-    void SetUp() override {}
-};
+class DriveSetRun : public test::SimFixture {};
 
 }  // namespace drive_sets

@@ -82,14 +82,6 @@ std::vector<uint8_t> CompactLocationIn(const std::vector<uint8_t>& sense, Family
     return {sense[high], static_cast<uint8_t>(sense[high + 1] + kMidBias)};
 }
 
-// What the drive returns for a read-back of `written`.
-std::vector<uint8_t> ReadBackOf(std::vector<uint8_t> written, uint8_t mode, uint16_t offset,
-                                uint8_t change, const std::vector<uint8_t>& own) {
-    if (mode == kOwnSectors) return std::vector<uint8_t>(own.begin(), own.begin() + written.size());
-    if (mode == kEchoChanged && !written.empty()) written[offset % written.size()] ^= change ? change : 1;
-    return written;
-}
-
 // A text field as the record holds it (all its bytes, a NUL inside included),
 // without the blanks and NULs that pad it.
 std::string Trimmed(const char* text, size_t size) {
@@ -164,8 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (read.opcode == wire::kOpReadPages) {
         FUZZ_CHECK(read.features == kLogAreaPage);
         FUZZ_CHECK(written.size() == record::kExtendedRecordBytes);
-        const std::vector<uint8_t> answered = ReadBackOf(written, mode, offset, change, own);
-        if (!(fail & kFailRead)) FUZZ_CHECK(saved == (answered == written));
+        if (!(fail & kFailRead)) FUZZ_CHECK(saved == (read.dataIn == written));
         CheckDecoded(written, record::RecordForm::Extended, harness.records[position], position);
     } else {
         FUZZ_CHECK(written.size() == record::kCompactRecordBytes);

@@ -14,6 +14,7 @@
 #include "support/bench.h"
 #include "support/drive_builder.h"
 #include "support/screen_picture.h"
+#include "support/sim_fixture.h"
 #include "support/stored_record.h"
 
 namespace outcome_test {
@@ -60,10 +61,8 @@ inline constexpr test::Rect kWholeScreen = {1, 1, 80, 25};
 // The attributes a dialog screen holds, one letter each.
 extern const test::Legend kDialogColours;
 
-class OutcomeTest : public test::Bench {
+class OutcomeTest : public test::SimFixture {
 protected:
-    OutcomeTest() : Bench({.appMemory = test::AppMemory::Left}) {}
-    void SetUp() override {}
     void Booted() override;
 
     // The keys past the title and disclaimer of the interactive run.
