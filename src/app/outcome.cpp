@@ -141,9 +141,24 @@ void CTalq::OfferQuickRestoration(int position) {
     SaveRestorationOutcome(position, kGroupQuickRestoreFailed);
 }
 
+// A COMPREHENSIVE TEST that followed the restoration of the QUICK TEST's
+// block was aborted: the block was rewritten all the same, so the record
+// must say so (D202h on the drive would claim it untouched).  Recorded as
+// when the test is declined, without the dialog that branch shows; a record
+// the drive refuses leaves D198h for the row.
+void CTalq::SaveRestorationBeforeAbort(int position) {
+    SetOutcome(position, 1, kGroupQuickRestored, kDetailRestored);
+    if (!SaveResultLog(position)) {
+        SetOutcome(position, 0, kGroupQuickRestoreFailed, kDetailSaveFailed);
+    }
+}
+
 void CTalq::ComprehensiveOutcome(int position, bool compResult, bool afterRestoration) {
     // An aborted test leaves the QUICK TEST's outcome in place, saved.
-    if (abortRequested == 1) return;
+    if (abortRequested == 1) {
+        if (afterRestoration) SaveRestorationBeforeAbort(position);
+        return;
+    }
     const uint8_t blocks = records[position].badBlockCount;
     bool passed = compResult;
     if (passed && ((blocksRestorable == 1 && blocks >= 1) || blocks >= kTooManyToRestore)) {

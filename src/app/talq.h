@@ -230,6 +230,7 @@ public:
     void OfferQuickRestoration(int position);
     void OfferCompRestoration(int position);
     void SaveRestorationOutcome(int position, uint8_t failedGroup);
+    void SaveRestorationBeforeAbort(int position);
     void EndWithoutCode(int position, uint8_t dialog);
 
     // --- Unattended runs ---

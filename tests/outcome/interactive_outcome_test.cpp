@@ -176,25 +176,38 @@ TEST_F(InteractiveOutcome, EstimatedMinutesInTheOffer) {
     EXPECT_EQ(shown, number + std::string(3 - number.size(), ' ') + "minutes.");
 }
 
-// F10 during a test, answered with Yes: nothing is shown or saved for it.
+// F10 during a test, answered with Yes: nothing is shown or saved for it,
+// except the restoration that came before it.
 TEST_F(InteractiveOutcome, AbortedTests) {
     const struct {
         const char* name;
+        std::vector<uint32_t> badSectors;
+        int refuseRecordWritesFrom;  // records stored before one is refused; -1: none
         const char* screenText;
         const char* keys;
         std::vector<int> dialogs;
         StoredRecord stored;
         std::string row;
     } cases[] = {
-        {"QUICK TEST", "Media Scan for Outer Area", "Enter", {}, kNothing,
+        {"QUICK TEST", {}, -1, "Media Scan for Outer Area", "Enter", {}, kNothing,
          "ZORVALE KRL6080AVEG        ZV80A1234567   N/A      N/A"},
         // The QUICK TEST's outcome stays, saved, and the row shows it.
-        {"COMPREHENSIVE TEST", "Media Scan for All Area", "Enter Enter", {7}, Stored(0xA000, 0),
-         "ZORVALE KRL6080AVEG        ZV80A1234567   PASS     A000L8"},
+        {"COMPREHENSIVE TEST", {}, -1, "Media Scan for All Area", "Enter Enter", {7},
+         Stored(0xA000, 0), "ZORVALE KRL6080AVEG        ZV80A1234567   PASS     A000L8"},
+        // The block was rewritten: the drive's record must not keep saying
+        // D202h, so D010h is saved as when the test is declined.
+        {"COMPREHENSIVE TEST after a restoration", {kOuterSector}, -1, "Media Scan for All Area",
+         "Enter Enter Enter", {2, 5}, Stored(0xD010, 2),
+         "ZORVALE KRL6080AVEG        ZV80A1234567   DONE     D010L8"},
+        {"COMPREHENSIVE TEST after a restoration, record refused", {kOuterSector}, 1,
+         "Media Scan for All Area", "Enter Enter Enter", {2, 5}, Stored(0xD202, 2),
+         "ZORVALE KRL6080AVEG        ZV80A1234567   DONE     D198L8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        test::BenchMachine& m = Boot({SupportedDrive()});
+        sim::DriveConfig drive = SupportedDrive();
+        BadSectors(drive, c.badSectors);
+        test::BenchMachine& m = Boot({RefusingRecordAfter(drive, c.refuseRecordWritesFrom)});
         m.typeWhenShown = {c.screenText, "F10"};
         Keys(std::string(kAgree) + " Enter " + c.keys);
         ASSERT_EQ(RunProgram(), kStillWaiting);
