@@ -11,6 +11,7 @@
 
 #include "app/entry.h"
 #include "host/exit_status.h"
+#include "host/host_clock.h"
 #include "host/machine_source.h"
 #include "host/output_file.h"
 #include "host/port_watch.h"
@@ -275,6 +276,7 @@ int Run(int argc, char** argv) {
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
     if (!OutputsUsable(settings, machine)) return kExitStartError;
     if (terminal && !machine.config.realTimeGiven) machine.config.realTime = true;
+    ChooseStartTime(&machine.config);
     return StartAndRun(machine, terminal, settings.keys != nullptr, std::move(keys), settings, argc,
                        argv);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <string>
@@ -170,3 +171,65 @@ TEST(TalqBinary, ScreenLogShowsTheWaitingScreenThenTheExitScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// The date and time the record on the drive says it was written.
+std::string RecordWritten(const std::string& logArea) {
+    const test::ProcessResult read = test::RunProgram(TALQ_RECORD_BINARY, {logArea});
+    const size_t at = read.out.find("Written             : ");
+    return at == std::string::npos ? "no record: " + read.err : read.out.substr(at + 22, 19);
+}
+
+std::string LocalTime(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+}  // namespace
+
+// A run in real time takes the host's date and time, so the record carries
+// the day of the test; a run in virtual time keeps the fixed start, and a
+// start time in the machine file is kept in both.  The drive fails its
+// first step, so the record is written at once.
+TEST(TalqBinary, RecordDateFollowsTheHostClockInRealTime) {
+    const struct {
+        const char* name;
+        const char* clock;    // top-level fields of the machine file
+        const char* written;  // nullptr: the host's time during the run
+    } cases[] = {
+        {"virtual time", R"("realTime": false)", "2026-12-16 09:00:00"},
+        {"real time", R"("realTime": true)", nullptr},
+        {"real time, start given", R"("realTime": true, "startTime": "2031-05-04 22:10:00")",
+         "2031-05-04 22:10:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string logArea = TempFile("talq_clock.log");
+        std::remove(logArea.c_str());
+        const std::string machine = WriteFile(
+            "talq_clock.json", std::string("{") + c.clock +
+                                   R"(, "drives": [{"position": 0, "model": "ZORVALE KRL6080AVEG",)"
+                                   R"( "serial": "ZV80A1234567", "sectors": 2000,)"
+                                   R"( "smart": {"thresholdExceeded": true}, "logArea": ")" +
+                                   logArea + R"("}]})");
+        const std::string before = LocalTime(std::time(nullptr));
+        const test::ProcessResult run =
+            RunTalq({"S"}, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}});
+        const std::string after = LocalTime(std::time(nullptr));
+        ASSERT_EQ(run.status, 6) << run.err;  // the pre-SMART check failed
+        const std::string written = RecordWritten(logArea);
+        if (c.written == nullptr) {
+            EXPECT_GE(written, before);
+            EXPECT_LE(written, after);
+        } else {
+            // The run takes under a minute of machine time.
+            EXPECT_EQ(written.substr(0, 16), std::string(c.written).substr(0, 16)) << written;
+        }
+        std::remove(logArea.c_str());
+        std::remove(machine.c_str());
+    }
+}

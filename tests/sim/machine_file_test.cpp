@@ -43,6 +43,7 @@ TEST(MachineFileTest, ReadsEveryField) {
     EXPECT_TRUE(config.realTime);
     EXPECT_TRUE(config.realTimeGiven);
     EXPECT_EQ(config.startTime, "2027-02-28 23:59:50");
+    EXPECT_TRUE(config.startTimeGiven);
     EXPECT_TRUE(config.windows);
     EXPECT_EQ(config.videoMode, 7);
     EXPECT_EQ(config.dosMajor, 6);

@@ -88,6 +88,7 @@ struct MachineConfig {
     // floating bus), 7Fh (DD7 pulled down) or 00h (as QEMU).
     uint8_t emptyChannel = 0xFF;
     std::string startTime = "2026-12-16 09:00:00";  // "YYYY-MM-DD HH:MM:SS"
+    bool startTimeGiven = false;                    // the machine file states startTime itself
     bool windows = false;
     uint8_t videoMode = 3;
     uint8_t dosMajor = 6;

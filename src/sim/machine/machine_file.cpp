@@ -250,6 +250,7 @@ void ReadTop(Reader& r, const json& top, MachineConfig* out) {
             r.Fail("startTime", "must be a date and time \"YYYY-MM-DD HH:MM:SS\" from 1980 to 2099");
         } else {
             out->startTime = top["startTime"].get<std::string>();
+            out->startTimeGiven = true;
         }
     }
     if (top.contains("windows")) r.Boolean(top["windows"], "windows", &out->windows);

@@ -1,5 +1,6 @@
 #include "sim/pc/clock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -59,7 +60,14 @@ Clock::Clock(int64_t startDay, uint64_t startSecondOfDay, bool realTime)
     lastRefresh_ = wallStart_;
 }
 
+uint64_t Clock::WallElapsed() const {
+    using namespace std::chrono;
+    return static_cast<uint64_t>(
+        duration_cast<nanoseconds>(steady_clock::now() - wallStart_).count());
+}
+
 void Clock::AdvanceTo(uint64_t time) {
+    if (keepsUpWithWall_ && !realTime_) time = std::max(time, WallElapsed());
     while (!events_.empty() && events_.begin()->first <= time) {
         auto node = events_.extract(events_.begin());
         if (node.key() > now_) now_ = node.key();
@@ -94,9 +102,7 @@ void Clock::Pace() {
 
 void Clock::CatchUpWithWall() {
     if (!realTime_) return;
-    using namespace std::chrono;
-    uint64_t wallElapsed = static_cast<uint64_t>(
-        duration_cast<nanoseconds>(steady_clock::now() - wallStart_).count());
+    const uint64_t wallElapsed = WallElapsed();
     if (wallElapsed > now_) AdvanceTo(wallElapsed);
 }
 

@@ -33,6 +33,10 @@ public:
     void AdvanceTo(uint64_t time);
     // Real time: moves the clock up to the wall clock (idle waiting).
     void CatchUpWithWall();
+    // Virtual time that never falls behind the wall clock: a real drive's
+    // commands and the host's own work take real time, which the tick
+    // counter and the RTC must show; delays still do not wait.
+    void KeepUpWithWall() { keepsUpWithWall_ = true; }
 
     // Runs `action` when the clock reaches `time` (at once if it has).
     void Schedule(uint64_t time, std::function<void()> action);
@@ -49,11 +53,13 @@ public:
 
 private:
     void Pace();
+    uint64_t WallElapsed() const;
 
     uint64_t now_ = 0;
     int64_t startDay_;
     uint64_t startSecond_;
     bool realTime_;
+    bool keepsUpWithWall_ = false;
     uint64_t sequence_ = 0;
     std::multimap<uint64_t, std::function<void()>> events_;
     std::chrono::steady_clock::time_point wallStart_;

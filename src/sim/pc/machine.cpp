@@ -66,6 +66,7 @@ void Machine::AttachDrive(size_t index, const MachineOptions& options) {
         DeviceRequest{drive.position, drive.device, &clock_, channel.Label(device), channel.ViolationLog()},
         &reason);
     if (opened) {
+        clock_.KeepUpWithWall();
         channel.Attach(device, std::move(opened));
     } else if (startError_.empty()) {
         startError_ = field + NameForMessage(drive.device) + ": " + reason;
