@@ -107,7 +107,7 @@ class Guest:
     """One QEMU run. Use as a context manager; the process never outlives it."""
 
     def __init__(self, kernel=None, append=None, floppy=None, cdrom=None, disks=(),
-                 rtc="2024-02-29T10:20:30", machine="pc"):
+                 rtc="2024-02-29T10:20:30", machine="pc", cpu=None):
         self.workdir = tempfile.mkdtemp(prefix="talq-qemu-")
         self.serial_path = os.path.join(self.workdir, "serial.log")
         self.qmp_path = os.path.join(self.workdir, "qmp.sock")
@@ -116,6 +116,8 @@ class Guest:
                 "-qmp", "unix:%s,server=on,wait=off" % self.qmp_path,
                 "-serial", "file:" + self.serial_path,
                 "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
+        if cpu:
+            args += ["-cpu", cpu]
         if kernel:
             args += ["-kernel", kernel]
             if append is not None:

@@ -49,9 +49,11 @@ class TickCounter(unittest.TestCase):
     after it.  Emulation makes timing loose: the bounds are wide, but a
     counter that lost the time between two readings is far outside them."""
 
+    CPU = None  # QEMU's default processor: the time-stamp counter
+
     def test_a_slow_read_is_timed_as_the_host_clock_times_it(self):
         disk = Disk(0, "ZORVALE KWD4160EG", bytes_per_second=32768)
-        with Guest(kernel=CHECK_KERNEL, append="clock", disks=(disk,)) as guest:
+        with Guest(kernel=CHECK_KERNEL, append="clock", disks=(disk,), cpu=self.CPU) as guest:
             guest.wait_serial(r"^clock start \d+$")
             started = time.monotonic()
             end = guest.wait_serial(r"^clock end \d+ blocks (\d+) elapsed_ms (\d+)$", limit=30)

@@ -1,6 +1,8 @@
 #include "platform/pc/clock.h"
 
+#include "platform/pc/cpu.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/timer_interrupt.h"
 
 namespace pc {
 namespace {
@@ -18,6 +20,9 @@ constexpr uint64_t kCalibrationClocks = kPitHz / 20;
 constexpr int kCalibrationPolls = 20000000;
 // Used when the PIT never counted: a processor of the Pentium Pro era.
 constexpr uint64_t kFallbackCyclesPerMs = 200000;
+// A delay gives up after this many readings of a PIT that stopped counting
+// (each reading takes microseconds): a broken timer must not hang the run.
+constexpr int kStalledPitReadings = 1000000;
 
 constexpr uint16_t kCmosIndex = 0x70;
 constexpr uint16_t kCmosData = 0x71;
@@ -101,12 +106,17 @@ void Clock::Init() {
     Outb(kPitMode, kChannel0RateGenerator);
     Outb(kPitChannel0, 0);  // count 0 = 65536
     Outb(kPitChannel0, 0);
-    Calibrate();
+    usesTsc_ = cpu::HasTimeStampCounter();
+    if (usesTsc_) Calibrate();
     const RtcRegisters now = ReadRtc();
     const uint64_t seconds =
         FromBcd(now.hours) * 3600u + FromBcd(now.minutes) * 60u + FromBcd(now.seconds);
     startTicks_ = seconds * kPitHz / kClocksPerTick;
-    startCycles_ = ReadTsc();
+    if (usesTsc_) {
+        startCycles_ = ReadTsc();
+    } else {
+        timer::Start();
+    }
 }
 
 void Clock::Calibrate() {
@@ -131,13 +141,33 @@ void Clock::Calibrate() {
 }
 
 uint32_t Clock::Ticks() {
-    const uint64_t ticks = startTicks_ + (ReadTsc() - startCycles_) / cyclesPerTick_;
-    return static_cast<uint32_t>(ticks % platform::kTicksPerDay);
+    const uint64_t elapsed =
+        usesTsc_ ? (ReadTsc() - startCycles_) / cyclesPerTick_ : timer::Interrupts();
+    return static_cast<uint32_t>((startTicks_ + elapsed) % platform::kTicksPerDay);
 }
 
 void Clock::DelayMs(uint32_t milliseconds) {
+    if (!usesTsc_) {
+        DelayByPit(milliseconds);
+        return;
+    }
     const uint64_t until = ReadTsc() + milliseconds * cyclesPerMs_;
     while (ReadTsc() < until) {
+    }
+}
+
+// Counts PIT clocks as the calibration does: read far more often than the
+// channel wraps (55 ms), so every clock is seen.
+void Clock::DelayByPit(uint32_t milliseconds) {
+    const uint64_t clocks = static_cast<uint64_t>(milliseconds) * kPitHz / 1000;
+    uint64_t passed = 0;
+    uint16_t last = ReadPitCount();
+    for (int stalled = 0; passed < clocks && stalled < kStalledPitReadings;) {
+        const uint16_t count = ReadPitCount();
+        const uint16_t step = static_cast<uint16_t>(last - count);
+        stalled = step == 0 ? stalled + 1 : 0;
+        passed += step;
+        last = count;
     }
 }
 

@@ -1,6 +1,7 @@
 // Time without the BIOS: the 18.2 Hz tick counter from the processor's
-// time-stamp counter, calibrated against the PIT at start, and the date and
-// time from the CMOS real-time clock.
+// time-stamp counter, calibrated against the PIT at start, or where there
+// is none (a 486) from the PIT's own interrupt; the date and time from the
+// CMOS real-time clock.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +13,16 @@ namespace pc {
 class Clock {
 public:
     // Measures the time-stamp counter's rate against PIT channel 0 (about
-    // 50 ms) and starts the tick counter at the RTC's time of day, as the
-    // BIOS counter would stand.
+    // 50 ms), or starts the PIT's interrupt where the processor has no
+    // counter (cpu::Detect() has run), and starts the tick counter at the
+    // RTC's time of day, as the BIOS counter would stand.
     void Init();
-    // BIOS ticks since midnight.  The time-stamp counter runs on however
-    // long nobody reads it, so no time is lost between two readings, and a
-    // reading costs no port access.
+    // BIOS ticks since midnight.  Both sources run on however long nobody
+    // reads them, so no time is lost between two readings, and a reading
+    // costs no port access.
     uint32_t Ticks();
     void DelayMs(uint32_t milliseconds);
+    bool UsesTimeStampCounter() const { return usesTsc_; }
     // The measured rate, for the boot report.
     uint32_t CyclesPerMs() const { return static_cast<uint32_t>(cyclesPerMs_); }
 
@@ -28,6 +31,9 @@ public:
 
 private:
     void Calibrate();
+    static void DelayByPit(uint32_t milliseconds);
+
+    bool usesTsc_ = false;
 
     uint64_t startCycles_ = 0;
     uint64_t startTicks_ = 0;

@@ -1,5 +1,6 @@
-// Processor exceptions.  The program installs no interrupt handlers and
-// runs with interrupts off, but a fault (a division by zero, a bad pointer)
+// Processor exceptions.  The program installs no interrupt handlers of its
+// own (only the PIT's tick, on a processor without a time-stamp counter),
+// but a fault (a division by zero, a bad pointer)
 // would otherwise triple-fault and reset the PC without a trace.  Each of
 // the 32 exception vectors reports itself on COM1 and the screen's last
 // row, and the machine halts.
@@ -8,36 +9,20 @@
 
 #include "platform/console.h"
 #include "platform/format.h"
+#include "platform/pc/idt.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/serial.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int kVectors = 32;
-constexpr uint16_t kCodeSelector = 0x08;
-constexpr uint8_t kInterruptGate32 = 0x8E;  // present, ring 0, 32-bit interrupt gate
+constexpr int kExceptionVectors = 32;
 constexpr uint8_t kReportAttribute = 0x4F;  // white on red
-
-struct [[gnu::packed]] Gate {
-    uint16_t offsetLow;
-    uint16_t selector;
-    uint8_t zero;
-    uint8_t type;
-    uint16_t offsetHigh;
-};
-
-struct [[gnu::packed]] TableRegister {
-    uint16_t limit;
-    uint32_t base;
-};
-
-Gate idt[kVectors];
 
 }  // namespace
 
 extern "C" {
-extern const uint32_t pc_exception_stubs[kVectors];
+extern const uint32_t pc_exception_stubs[kExceptionVectors];
 
 [[noreturn]] void PcCpuException(uint32_t vector, uint32_t errorCode, uint32_t address) {
     pc::serial::Line("processor exception %u (error code %X) at %X", vector, errorCode, address);
@@ -57,13 +42,10 @@ extern const uint32_t pc_exception_stubs[kVectors];
 namespace pc {
 
 void InstallExceptionHandlers() {
-    for (int vector = 0; vector < kVectors; ++vector) {
-        const uint32_t stub = pc_exception_stubs[vector];
-        idt[vector] = {static_cast<uint16_t>(stub), kCodeSelector, 0, kInterruptGate32,
-                       static_cast<uint16_t>(stub >> 16)};
+    for (int vector = 0; vector < kExceptionVectors; ++vector) {
+        idt::SetGate(vector, pc_exception_stubs[vector]);
     }
-    const TableRegister idtr = {sizeof idt - 1, reinterpret_cast<uint32_t>(idt)};
-    asm volatile("lidt %0" : : "m"(idtr));
+    idt::Load();
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "platform/pc/pc_backend.h"
 
 #include "platform/console.h"
+#include "platform/pc/cpu.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/serial.h"
 
@@ -48,8 +49,14 @@ PcBackend::PcBackend(void* heapArea, size_t heapBytes) : heap_(heapArea, heapByt
 
 void PcBackend::Init() {
     keyboard_.Init();
+    cpu::Detect();
     clock_.Init();
-    serial::Line("clock %u cycles/ms", static_cast<unsigned>(clock_.CyclesPerMs()));
+    if (clock_.UsesTimeStampCounter()) {
+        serial::Line("clock %u cycles/ms", static_cast<unsigned>(clock_.CyclesPerMs()));
+    } else {
+        serial::Line("clock PIT interrupt (%s)",
+                     cpu::HasCpuid() ? "no time-stamp counter" : "no CPUID");
+    }
 }
 
 uint8_t PcBackend::InByte(uint16_t port) { return Inb(port); }

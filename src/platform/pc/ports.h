@@ -37,12 +37,9 @@ inline void OutsDwords(uint16_t port, const uint32_t* src, uint32_t count) {
     asm volatile("rep outsl" : "+S"(src), "+c"(count) : "d"(port) : "memory");
 }
 
-// The CPU's time-stamp counter (edx:eax in 32-bit code).
-inline uint64_t ReadTsc() {
-    uint64_t cycles;
-    asm volatile("rdtsc" : "=A"(cycles));
-    return cycles;
-}
+// The processor's time-stamp counter, or 0 on a processor without one
+// (cpu::Detect() has asked; defined in cpu.cpp).
+uint64_t ReadTsc();
 
 [[noreturn]] inline void HaltForever() {
     for (;;) asm volatile("cli; hlt");
