@@ -11,6 +11,7 @@ constexpr uint64_t kCheckStepNs = 10 * sim::kNsPerMs;
 
 volatile std::sig_atomic_t caughtSignal = 0;
 struct sigaction previousActions[kStopSignalCount];
+sigset_t previousMask;
 
 extern "C" void NoteSignal(int signal) {
     if (caughtSignal == 0) caughtSignal = signal;
@@ -25,11 +26,21 @@ StopSignals::StopSignals() {
     sigemptyset(&action.sa_mask);
     // Reads and writes of files go on; the terminal's key wait wakes up.
     action.sa_flags = SA_RESTART;
-    for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &action, &previousActions[i]);
+    sigset_t stopSet;
+    sigemptyset(&stopSet);
+    for (int i = 0; i < kStopSignalCount; ++i) {
+        sigaction(kStopSignals[i], &action, &previousActions[i]);
+        sigaddset(&stopSet, kStopSignals[i]);
+    }
+    // A parent may have left them blocked (the mask is inherited across
+    // exec); blocked, they would stay pending and never stop the run.  One
+    // sent before the run began is caught here.
+    sigprocmask(SIG_UNBLOCK, &stopSet, &previousMask);
 }
 
 StopSignals::~StopSignals() {
     for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previousActions[i], nullptr);
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
 
 void StopSignals::ThrowIfCaught() {

@@ -36,6 +36,13 @@ constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCR
         signal(SIGXFSZ, SIG_IGN);
     }
     alarm(limits.wallSeconds);
+    if (limits.pendingSignal != 0) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, limits.pendingSignal);
+        sigprocmask(SIG_BLOCK, &blocked, nullptr);
+        raise(limits.pendingSignal);  // stays pending across exec
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
@@ -113,9 +120,9 @@ ProcessResult RunProgram(const std::string& binary, const std::vector<std::strin
 }
 
 StartedTalq::StartedTalq(const std::vector<std::string>& args,
-                         const std::map<std::string, std::string>& env)
+                         const std::map<std::string, std::string>& env, const ProcessLimits& limits)
     : outPath_(TempPath("stdout")), errPath_(TempPath("stderr")) {
-    child_ = Start(TALQ_BINARY, args, env, outPath_, errPath_, {});
+    child_ = Start(TALQ_BINARY, args, env, outPath_, errPath_, limits);
 }
 
 StartedTalq::~StartedTalq() {
@@ -127,6 +134,31 @@ StartedTalq::~StartedTalq() {
 
 void StartedTalq::Signal(int signal) {
     if (child_ > 0 && !waited_) kill(child_, signal);
+}
+
+namespace {
+
+// The caught signals of a running process, from the kernel's SigCgt mask.
+bool Catches(int pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string field = "SigCgt:";
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, field.size(), field) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(field.size()), nullptr, 16);
+        return (mask >> (signal - 1) & 1) != 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool StartedTalq::WaitUntilCatching(int signal, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!Ended() && std::chrono::steady_clock::now() < end) {
+        if (Catches(child_, signal)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 bool StartedTalq::Ended() {

@@ -24,6 +24,10 @@ struct ProcessResult {
 struct ProcessLimits {
     long long fileSizeBytes = -1;  // -1: none
     unsigned wallSeconds = 120;
+    // A signal made pending in the child before talq starts (blocked there,
+    // so it waits until the program catches it): a signal that has surely
+    // arrived before the run began, however fast the run is.
+    int pendingSignal = 0;
 };
 
 // Runs TALQ_BINARY with `args`, stdin from /dev/null, the TALQ_* variables
@@ -35,12 +39,16 @@ ProcessResult RunTalq(const std::vector<std::string>& args,
 // talq started as RunTalq starts it, left running so the test can signal it.
 class StartedTalq {
 public:
-    StartedTalq(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+    StartedTalq(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                const ProcessLimits& limits = {});
     ~StartedTalq();
     StartedTalq(const StartedTalq&) = delete;
     StartedTalq& operator=(const StartedTalq&) = delete;
 
     void Signal(int signal);
+    // Waits until the program has a handler of its own for `signal` (false
+    // when it ended or `limit` passed first).
+    bool WaitUntilCatching(int signal, std::chrono::milliseconds limit = std::chrono::seconds(30));
     // Whether it has ended (without waiting for it).
     bool Ended();
     ProcessResult Wait();

@@ -2,12 +2,10 @@
 // way, with "stopped by signal N", 128 + N and the drive files as they were.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "process.h"
 
@@ -37,11 +35,18 @@ TEST(TalqSignals, EveryStopSignalEndsAScriptedRunTheSameWay) {
         const std::string previous(1536, '\x11');
         std::ofstream(logArea, std::ios::binary) << previous;
         const std::string machine = LongRunMachine(c.realTime, logArea);
-        test::StartedTalq talq({"S", "C"}, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}});
-        // Loading and starting take a few ms; the test runs for seconds.
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        ASSERT_FALSE(talq.Ended()) << name << ": ended before the signal";
-        talq.Signal(c.signal);
+        const std::map<std::string, std::string> env{{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}};
+        // Real time: the run is paced to the wall clock, so once it catches
+        // the signal it is still at its first steps whatever the speed.
+        // Virtual time may end in a moment: there the signal is pending
+        // before the run begins and is seen at its first look.
+        test::ProcessLimits limits;
+        if (!c.realTime) limits.pendingSignal = c.signal;
+        test::StartedTalq talq({"S", "C"}, env, limits);
+        if (c.realTime) {
+            ASSERT_TRUE(talq.WaitUntilCatching(c.signal)) << name << ": ended before catching it";
+            talq.Signal(c.signal);
+        }
         const test::ProcessResult result = talq.Wait();
         EXPECT_EQ(result.killedBy, 0) << name;
         EXPECT_EQ(result.status, 128 + c.signal) << name;
