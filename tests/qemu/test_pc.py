@@ -6,6 +6,9 @@ hand: TALQ_PC_KERNEL=build/pc/talq.elf python3 -m unittest test_pc
 """
 
 import os
+import shutil
+import subprocess
+import tempfile
 import unittest
 
 from qemu_driver import Disk, Guest
@@ -221,6 +224,48 @@ class NoDrive(unittest.TestCase):
             guest.press("f10")
             self.assertEqual(guest.exit_status(), 0)
             self.assertEqual(guest.final_screen.text(1).rstrip(), CLOSING_LINES[0])
+
+
+class RenamedKernel(unittest.TestCase):
+    """The kernel served under another name (as a boot server may name it):
+    whether the command line's first word is the kernel's file is told by
+    the loader, so QEMU's -kernel still has it dropped and GRUB, which
+    passes the arguments alone, has none dropped.  Another supplier's drive
+    at position 0 ends the silent run at once with 241."""
+
+    DISKS = (Disk(0, "ACME DATAMAX 2000"),)
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="talq-renamed-")
+        self.addCleanup(shutil.rmtree, self.folder)
+        self.kernel = os.path.join(self.folder, "talqkern")
+        shutil.copyfile(KERNEL, self.kernel)
+
+    def test_qemu_kernel_gives_the_arguments_after_the_name(self):
+        with Guest(kernel=self.kernel, append="S Q", disks=self.DISKS) as guest:
+            guest.wait_serial(r'^TALQ: loader "qemu"$')
+            guest.wait_serial(r"^TALQ: started with 2 argument\(s\)$")
+            self.assertEqual(guest.exit_status(), 241)
+        with Guest(kernel=self.kernel) as guest:
+            guest.wait_serial(r"^TALQ: started with 0 argument\(s\)$")
+            guest.wait_for_key_wait()
+            self.assertIsNotNone(guest.screen().find("D I S C L A I M E R"))
+
+    @unittest.skipUnless(shutil.which("grub-mkrescue"), "no grub-mkrescue")
+    def test_grub_gives_the_arguments_alone(self):
+        tree = os.path.join(self.folder, "iso")
+        os.makedirs(os.path.join(tree, "boot", "grub"))
+        shutil.copyfile(KERNEL, os.path.join(tree, "boot", "talqkern"))
+        with open(os.path.join(tree, "boot", "grub", "grub.cfg"), "w") as config:
+            config.write("set timeout=0\nmenuentry TALQ {\n  multiboot /boot/talqkern S Q\n"
+                         "  boot\n}\n")
+        iso = os.path.join(self.folder, "talqkern.iso")
+        subprocess.run(["grub-mkrescue", "-d", "/usr/lib/grub/i386-pc", "-o", iso, tree],
+                       check=True, capture_output=True)
+        with Guest(cdrom=iso, disks=self.DISKS) as guest:
+            guest.wait_serial(r'^TALQ: boot "S Q"$')
+            guest.wait_serial(r'^TALQ: loader "GRUB 2\.')
+            self.assertEqual(guest.exit_status(), 241)
 
 
 class BootMedia(unittest.TestCase):

@@ -32,15 +32,19 @@ alignas(pc::PcBackend) uint8_t backendStorage[sizeof(pc::PcBackend)];
 
 pc::Arguments arguments;
 
-void CopyCommandLine(uint32_t magic, const pc::multiboot::Info* info, char* out, size_t size) {
+constexpr size_t kLoaderNameBytes = 64;
+
+// Copies one of the information block's texts, if the loader gave it
+// (`info` is nullptr where no multiboot loader started the kernel).
+bool CopyText(const pc::multiboot::Info* info, uint32_t flag, uint32_t pc::multiboot::Info::*field,
+              char* out, size_t size) {
     out[0] = '\0';
-    if (magic != pc::multiboot::kBootMagic || !(info->flags & pc::multiboot::kInfoCommandLine)) {
-        return;
-    }
-    const char* text = reinterpret_cast<const char*>(info->commandLine);
+    if (info == nullptr || !(info->flags & flag)) return false;
+    const char* text = reinterpret_cast<const char*>(info->*field);
     size_t i = 0;
     for (; i + 1 < size && text[i] != '\0'; ++i) out[i] = text[i];
     out[i] = '\0';
+    return true;
 }
 
 }  // namespace
@@ -52,19 +56,27 @@ extern Constructor __init_array_end[];
 
 [[noreturn]] void PcStart(uint32_t magic, const pc::multiboot::Info* info) {
     // Copied first: the loader's block lies in memory nobody reserved for it.
+    using pc::multiboot::Info;
+    const Info* valid = magic == pc::multiboot::kBootMagic ? info : nullptr;
     char commandLine[pc::kCommandLineBytes];
-    CopyCommandLine(magic, info, commandLine, sizeof commandLine);
+    CopyText(valid, pc::multiboot::kInfoCommandLine, &Info::commandLine, commandLine,
+             sizeof commandLine);
+    char loaderName[kLoaderNameBytes];
+    const bool loaderNamed = CopyText(valid, pc::multiboot::kInfoBootLoaderName,
+                                      &Info::bootLoaderName, loaderName, sizeof loaderName);
 
     pc::serial::Init();
     pc::InstallExceptionHandlers();
     pc::serial::Line("boot \"%s\"", commandLine);
+    pc::serial::Line("loader \"%s\"", loaderNamed ? loaderName : "(unnamed)");
     auto* backend = new (backendStorage) pc::PcBackend(heapArea, kHeapBytes);
     backend->Init();
     platform::Install(backend);
 
     for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
 
-    pc::SplitCommandLine(commandLine, &arguments);
+    pc::SplitCommandLine(
+        commandLine, pc::LoaderPutsKernelFileFirst(loaderNamed ? loaderName : nullptr), &arguments);
     pc::serial::Line("started with %d argument(s)", arguments.argc - 1);
     backend->Exit(ProgramMain(arguments.argc, arguments.argv));
     pc::HaltForever();  // Exit does not return; said again for the compiler
@@ -75,7 +87,7 @@ extern Constructor __init_array_end[];
 // block, interrupts are off, and GDTR may point anywhere, so a GDT of our
 // own (flat 4 GiB code and data) is loaded before any segment is touched.
 asm(R"(
-    .section .bss.stack, "aw", @nobits
+    .pushsection .bss.stack, "aw", @nobits
     .balign 16
 pc_stack_bottom:
     .skip 131072
@@ -116,4 +128,5 @@ _start:
     cli
     hlt
     jmp 2b
+    .popsection
 )");

@@ -7,25 +7,21 @@ const char kProgramName[] = "TALQ";
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool NamesKernelFile(const char* word) {
-    size_t length = 0;
-    for (; word[length] != '\0'; ++length) {
-        if (word[length] == '/') return true;
-    }
-    const char suffix[] = ".elf";
-    const size_t suffixLength = sizeof suffix - 1;
-    if (length < suffixLength) return false;
-    for (size_t i = 0; i < suffixLength; ++i) {
-        if (Lower(word[length - suffixLength + i]) != suffix[i]) return false;
+bool StartsWith(const char* text, const char* prefix) {
+    for (; *prefix != '\0'; ++text, ++prefix) {
+        if (*text != *prefix) return false;
     }
     return true;
 }
 
 }  // namespace
 
-void SplitCommandLine(const char* commandLine, Arguments* out) {
+bool LoaderPutsKernelFileFirst(const char* loaderName) {
+    // GRUB 2 names itself "GRUB <version>" (GRUB Legacy "GNU GRUB 0.97").
+    return loaderName == nullptr || !StartsWith(loaderName, "GRUB ");
+}
+
+void SplitCommandLine(const char* commandLine, bool kernelFileFirst, Arguments* out) {
     *out = Arguments{};
     size_t used = 0;
     for (const char* c = kProgramName; *c != '\0'; ++c) out->text[used++] = *c;
@@ -33,7 +29,7 @@ void SplitCommandLine(const char* commandLine, Arguments* out) {
     out->argv[out->argc++] = out->text;
 
     const char* p = commandLine != nullptr ? commandLine : "";
-    bool first = true;
+    bool first = kernelFileFirst;
     while (true) {
         while (IsBlank(*p)) ++p;
         if (*p == '\0') break;
@@ -46,7 +42,7 @@ void SplitCommandLine(const char* commandLine, Arguments* out) {
         if (used >= kCommandLineBytes) break;
         out->text[used++] = '\0';
         if (word[0] == '\0') break;  // buffer exhausted
-        if (first && NamesKernelFile(word)) {
+        if (first) {
             used = static_cast<size_t>(word - out->text);  // reuse its room
         } else if (out->argc < kMaxArguments) {
             out->argv[out->argc++] = word;

@@ -1,9 +1,11 @@
 // The multiboot command line turned into the argument vector of the entry
 // routine.  The loaders differ in what they pass: QEMU gives "<kernel path>
 // <arguments>", the syslinux multiboot module "<kernel file> <arguments>",
-// GRUB the arguments alone.  So the text is split into whole words at blanks
-// and a first word that names the kernel file (it contains a '/' or ends in
-// ".elf", in any case) is dropped.  argv[0] is always the program name.
+// GRUB 2 the arguments alone.  The kernel's file may have any name (a boot
+// server may serve it as "talqkern"), so whether the first word is that
+// name is told by the loader, which names itself in the multiboot
+// information, never by how the word is spelled.  The text is split into
+// whole words at blanks; argv[0] is always the program name.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +21,16 @@ struct Arguments {
     char text[kCommandLineBytes] = {};   // the words, NUL-separated
 };
 
-// `commandLine` may be nullptr (no command line given).  Words beyond the
-// vector's room, and text beyond the buffer, are dropped.
-void SplitCommandLine(const char* commandLine, Arguments* out);
+// Whether the loader of this name starts the command line with the
+// kernel's file.  GRUB 2 does not; every other loader does (QEMU's
+// -kernel, syslinux's mboot.c32 on floppies and PXE, iPXE, GRUB Legacy),
+// and a loader that does not name itself (nullptr) is taken to follow the
+// protocol's reference loader, GRUB Legacy, which does.
+bool LoaderPutsKernelFileFirst(const char* loaderName);
+
+// `commandLine` may be nullptr (no command line given).  With
+// `kernelFileFirst` the first word is dropped.  Words beyond the vector's
+// room, and text beyond the buffer, are dropped.
+void SplitCommandLine(const char* commandLine, bool kernelFileFirst, Arguments* out);
 
 }  // namespace pc

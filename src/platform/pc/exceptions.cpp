@@ -53,7 +53,7 @@ void InstallExceptionHandlers() {
 // One stub per vector: those for which the processor pushes no error code
 // push a zero, so the handler always finds (vector, error code, EIP).
 asm(R"(
-    .section .text
+    .pushsection .text
     .irp n, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
 pc_exception_\n:
     .if (\n == 8) || ((\n >= 10) && (\n <= 14)) || (\n == 17) || (\n == 21) || (\n == 29) || (\n == 30)
@@ -74,4 +74,5 @@ pc_exception_stubs:
     .irp n, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
     .long pc_exception_\n
     .endr
+    .popsection
 )");
