@@ -6,8 +6,9 @@
 
 namespace host {
 
-// A bad machine file, drive file, key script, screen-log or result path, or
-// a terminal that cannot be started: nothing was run, no file was made.
+// A bad command line, machine file, drive file, key script, screen-log or
+// result path, or a terminal that cannot be started: nothing was run, no
+// file was made.
 constexpr int kExitStartError = 2;
 // The program waited for a keystroke and the key script had none left.
 constexpr int kExitKeysExhausted = 250;

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "app/entry.h"
+#include "host/command_line.h"
 #include "host/exit_status.h"
 #include "host/host_clock.h"
 #include "host/machine_source.h"
 #include "host/output_file.h"
 #include "host/port_watch.h"
+#include "host/progress_line.h"
 #include "host/run_result.h"
 #include "host/screen_log.h"
 #include "host/screen_watch.h"
@@ -182,6 +184,7 @@ struct RunOutputs {
     ScreenLog& log;
     ScreenWatch& screens;
     ResultFile& result;
+    ProgressLine& progress;
 };
 
 // The run proper: the program on the machine, then the exit screen, the
@@ -198,6 +201,7 @@ int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs ou
     // Back to the plain terminal first, so the program's closing lines stay
     // on it after the end, as under DOS.
     front.Stop();
+    outputs.progress.Finish();
     if (!outcome.stopReason.empty()) Complain(outcome.stopReason);
     const std::string& lines = machine.StandardOutputText();
     std::fwrite(lines.data(), 1, lines.size(), stdout);
@@ -214,12 +218,15 @@ int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs ou
     return status;
 }
 
-// Takes over the terminal when the run is shown there; false (and the
-// status in `status`) when it cannot be used.
-bool StartTerminal(TerminalFrontEnd& front, int* status) {
+// Takes over the terminal when the run is shown there (`shown`); false
+// (and the status in `status`) when it cannot be used.  An unattended run
+// needs no screen: a terminal it cannot use (dumb, unknown, no terminfo,
+// too small) leaves it without one instead.
+bool StartTerminal(TerminalFrontEnd& front, bool unattended, bool* shown, int* status) {
     std::string message;
     const auto started = front.Start(&message);
-    if (started == TerminalFrontEnd::StartResult::Started) return true;
+    *shown = started == TerminalFrontEnd::StartResult::Started;
+    if (*shown || unattended) return true;
     Complain(message);
     *status = started == TerminalFrontEnd::StartResult::TooSmall ? kExitTerminalTooSmall : kExitStartError;
     return false;
@@ -227,12 +234,15 @@ bool StartTerminal(TerminalFrontEnd& front, int* status) {
 
 // Every input has been checked before this point: the drives' files and the
 // output files are made only now.
-int StartAndRun(const MachineChoice& choice, bool terminal, bool scripted,
+int StartAndRun(MachineChoice& choice, bool terminal, bool scripted,
                 std::vector<sim::ScriptedKey> keys, const Settings& settings, int argc,
                 char** argv) {
     TerminalFrontEnd front;
     int status = kExitStartError;
-    if (terminal && !StartTerminal(front, &status)) return status;
+    const bool unattended = argc > 1;
+    if (terminal && !StartTerminal(front, unattended, &terminal, &status)) return status;
+    if (terminal && !choice.config.realTimeGiven) choice.config.realTime = true;
+    ChooseStartTime(&choice.config);
     WatchedMachine machine(choice.config, choice.options);
     ScreenLog log;
     ResultFile result;
@@ -250,16 +260,33 @@ int StartAndRun(const MachineChoice& choice, bool terminal, bool scripted,
     } else {
         script.Attach(machine);
     }
+    // Without a screen, a terminal on standard error follows the tests.
+    ProgressLine progress(stderr);
+    if (!terminal && !scripted && isatty(STDERR_FILENO)) progress.Attach(machine);
     CheckForStopSignals(machine.GetClock());
     if (log.IsOpen()) LogEachWait(machine, log);
     ScreenWatch screens;
     WatchEachWait(machine, screens);
-    return RunOnMachine(machine, front, {log, screens, result}, scripted, argc, argv);
+    return RunOnMachine(machine, front, {log, screens, result, progress}, scripted, argc, argv);
 }
 
 }  // namespace
 
 int Run(int argc, char** argv) {
+    std::string problem;
+    switch (CheckCommandLine(argc, argv, &problem)) {
+        case CommandLineVerdict::Help:
+            std::fputs(kHelpText, stdout);
+            return 0;
+        case CommandLineVerdict::Version:
+            std::fputs(kVersionLine, stdout);
+            return 0;
+        case CommandLineVerdict::Refused:
+            Complain(problem + "; " + kUsageLine);
+            return kExitStartError;
+        case CommandLineVerdict::Run:
+            break;
+    }
     const StopSignals signals;
     const Settings settings;
     MachineChoice machine;
@@ -275,8 +302,6 @@ int Run(int argc, char** argv) {
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
     if (!OutputsUsable(settings, machine)) return kExitStartError;
-    if (terminal && !machine.config.realTimeGiven) machine.config.realTime = true;
-    ChooseStartTime(&machine.config);
     return StartAndRun(machine, terminal, settings.keys != nullptr, std::move(keys), settings, argc,
                        argv);
 }

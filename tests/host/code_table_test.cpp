@@ -144,7 +144,6 @@ TEST(CodeTable, EveryCodeWithItsStatusWord) {
 
 TEST(CodeTable, EveryExitStatusOfTheRuns) {
     const Row rows[] = {
-        {"codes/A000.json", {"X"}, "", 245, nullptr, nullptr},
         {"codes/A000.json", {"Q"}, "Enter", 0, "A000L6", "PASS"},
         {"low-memory.json", {}, "Space Enter", 1, nullptr, nullptr},
         {"low-memory.json", {"C"}, "", 1, nullptr, nullptr},

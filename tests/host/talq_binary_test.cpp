@@ -84,6 +84,52 @@ TEST(TalqBinary, BadInputsStopBeforeTheProgramRuns) {
     for (const std::string& file : {badField, badJson, badImage}) std::remove(file.c_str());
 }
 
+// The host takes only the program's documented forms, exactly: a typo
+// that the program would read by its first letter (sdb as S, check as C)
+// is refused with status 2 and a usage line before the machine is built,
+// so the drive's files are never made.
+TEST(TalqBinary, CommandLineTakesOnlyTheDocumentedForms) {
+    const std::string image = TempFile("talq_command_line_drive.img");
+    const std::string logArea = TempFile("talq_command_line_drive.log");
+    const std::string machine = WriteFile(
+        "talq_command_line.json",
+        R"({"drives": [{"position": 0, "model": "ZORVALE KWD4160EG", "sectors": 400000, "image": ")" +
+            image + R"(", "logArea": ")" + logArea + R"("}]})");
+    const std::vector<std::vector<std::string>> refused = {
+        {"sdb"},    {"status"},  {"check"},  {"Quick"},           {"X"},           {"-h"},     {""},
+        {"S", "X"}, {"S", "cq"}, {"C", "Q"}, {"S", "C", "extra"}, {"--help", "S"}, {"--HELP"},
+    };
+    for (const auto& args : refused) {
+        const std::string what = args.front() + (args.size() > 1 ? " " + args[1] : "");
+        const test::ProcessResult result =
+            RunTalq(args, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}});
+        EXPECT_EQ(result.status, 2) << what;
+        EXPECT_EQ(result.out, "") << what;
+        EXPECT_EQ(LineCount(result.err), 1u) << what << ": " << result.err;
+        EXPECT_NE(result.err.find("usage: talq [C | Q | S [C | Q]]"), std::string::npos)
+            << result.err;
+        EXPECT_FALSE(test::FileExists(image)) << what;
+        EXPECT_FALSE(test::FileExists(logArea)) << what;
+    }
+    // The offending argument is named.
+    EXPECT_NE(RunTalq({"S", "C", "extra"}, {}).err.find("'extra'"), std::string::npos);
+    EXPECT_NE(RunTalq({"sdb"}, {}).err.find("'sdb'"), std::string::npos);
+
+    const struct {
+        const char* arg;
+        const char* firstLine;
+    } answered[] = {{"--help", "Usage: talq [C | Q | S [C | Q]]\n"},
+                    {"--version", "talq 6.20 (Zorvale ATA Hard Disk Drive Diagnostic Tool)\n"}};
+    for (const auto& a : answered) {
+        const test::ProcessResult result = RunTalq({a.arg}, {{"TALQ_MACHINE", machine}});
+        EXPECT_EQ(result.status, 0) << a.arg;
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), a.firstLine) << a.arg;
+        EXPECT_EQ(result.err, "") << a.arg;
+        EXPECT_FALSE(test::FileExists(image)) << a.arg;
+    }
+    std::remove(machine.c_str());
+}
+
 // The headers of the screen log, in order.
 std::vector<std::string> ScreenHeaders(const std::string& screens) {
     std::vector<std::string> headers;
@@ -126,8 +172,6 @@ TEST(TalqBinary, ScriptedRunsGiveTheProgramsStatusLinesAndScreens) {
         {"no terminal and no TALQ_KEYS", {}, nullptr, 250, "",
          "talq: the program waits for a keystroke; without a terminal, give the keys in TALQ_KEYS\n",
          {"--- screen 1 (waiting for key) ---", "--- screen 2 (exit) ---"}},
-        {"bad command line, refused before any wait", {"X"}, "", 245,
-         "\nParameter Error! Please input correct parameters.\n", "", {"--- screen 1 (exit) ---"}},
     };
     for (const ScriptedRun& run : runs) {
         std::remove(log.c_str());

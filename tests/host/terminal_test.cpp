@@ -193,6 +193,33 @@ TEST(Terminal, TerminalsThatCannotPlaceTheCursorAreRefused) {
     }
 }
 
+// The silent run needs no screen: a terminal it cannot use (dumb, unknown,
+// too small) is left alone instead of refusing the run, and standard
+// error, the terminal, gets the progress line.
+TEST(Terminal, SilentRunGoesOnWithoutAUsableTerminal) {
+    const MachineFile machine(kFourDrives);
+    const struct {
+        const char* term;
+        int columns;
+        int rows;
+    } cases[] = {{"dumb", 100, 30}, {"no-such-terminal", 100, 30}, {"xterm-256color", 79, 24}};
+    for (const auto& c : cases) {
+        const std::string command =
+            "env -u TALQ_KEYS -u TALQ_SCREEN_LOG -u TALQ_RESULT TERM=" + std::string(c.term) +
+            " TALQ_MACHINE=" + test::ShellQuote(machine.Path()) + " " +
+            test::ShellQuote(TALQ_BINARY) + " S; echo TALQ-EXIT-$?; sleep 60";
+        test::TmuxSession tmux(c.columns, c.rows, command);
+        ASSERT_TRUE(tmux.Started());
+        std::string screen;
+        ASSERT_TRUE(
+            tmux.WaitFor([](const std::string& s) { return Shows(s, "TALQ-EXIT-"); }, &screen))
+            << screen;
+        EXPECT_TRUE(Shows(screen, "TALQ-EXIT-0\n")) << c.term << ": " << screen;
+        EXPECT_TRUE(Shows(screen, "drive 0  QUICK TEST  step ")) << c.term << ": " << screen;
+        EXPECT_FALSE(Shows(screen, "Zorvale")) << c.term << ": nothing drawn: " << screen;
+    }
+}
+
 // Without colours the highlight bar of the list and the focused button are
 // in reverse video, the other rows and buttons are not.
 TEST(Terminal, MonochromeTerminalShowsTheSelectionAndTheFocus) {
