@@ -185,6 +185,7 @@ struct RunOutputs {
     ScreenWatch& screens;
     ResultFile& result;
     ProgressLine& progress;
+    const passthrough::OpenedRealDrives& realDrives;  // their lines go to standard error
 };
 
 // The run proper: the program on the machine, then the exit screen, the
@@ -202,6 +203,9 @@ int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs ou
     // on it after the end, as under DOS.
     front.Stop();
     outputs.progress.Finish();
+    for (const std::string& line : passthrough::DrivesWithoutAtaCommands(outputs.realDrives)) {
+        Complain(line);
+    }
     if (!outcome.stopReason.empty()) Complain(outcome.stopReason);
     const std::string& lines = machine.StandardOutputText();
     std::fwrite(lines.data(), 1, lines.size(), stdout);
@@ -234,9 +238,9 @@ bool StartTerminal(TerminalFrontEnd& front, bool unattended, bool* shown, int* s
 
 // Every input has been checked before this point: the drives' files and the
 // output files are made only now.
-int StartAndRun(MachineChoice& choice, bool terminal, bool scripted,
-                std::vector<sim::ScriptedKey> keys, const Settings& settings, int argc,
-                char** argv) {
+int StartAndRun(MachineChoice& choice, const passthrough::OpenedRealDrives& realDrives,
+                bool terminal, bool scripted, std::vector<sim::ScriptedKey> keys,
+                const Settings& settings, int argc, char** argv) {
     TerminalFrontEnd front;
     int status = kExitStartError;
     const bool unattended = argc > 1;
@@ -267,7 +271,8 @@ int StartAndRun(MachineChoice& choice, bool terminal, bool scripted,
     if (log.IsOpen()) LogEachWait(machine, log);
     ScreenWatch screens;
     WatchEachWait(machine, screens);
-    return RunOnMachine(machine, front, {log, screens, result, progress}, scripted, argc, argv);
+    return RunOnMachine(machine, front, {log, screens, result, progress, realDrives}, scripted,
+                        argc, argv);
 }
 
 }  // namespace
@@ -297,13 +302,14 @@ int Run(int argc, char** argv) {
     }
     // Positions that name a disk of this machine reach it through the
     // kernel's ATA pass-through.
-    machine.options.deviceFactory = passthrough::MakeDeviceFactory();
+    auto realDrives = std::make_shared<passthrough::OpenedRealDrives>();
+    machine.options.deviceFactory = passthrough::MakeDeviceFactory({}, realDrives);
     const bool terminal = WantsTerminal(settings);
     std::vector<sim::ScriptedKey> keys;
     if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
     if (!OutputsUsable(settings, machine)) return kExitStartError;
-    return StartAndRun(machine, terminal, settings.keys != nullptr, std::move(keys), settings, argc,
-                       argv);
+    return StartAndRun(machine, *realDrives, terminal, settings.keys != nullptr, std::move(keys),
+                       settings, argc, argv);
 }
 
 }  // namespace host

@@ -161,13 +161,17 @@ std::string FindDevice(const DeviceNode& node, const SystemRoots& roots, fs::pat
     return {};
 }
 
-void NameDisk(const DeviceNode& node, const fs::path& folder, DiskNames* names) {
+void NameDisk(const DeviceNode& node, const fs::path& folder, const SystemRoots& roots,
+              DiskNames* names) {
     if (node.character) {
         names->generic = DevName(folder);
         names->disk = FirstEntry(folder / "device" / "block");
     } else {
         names->disk = DevName(folder);
         names->generic = FirstEntry(folder / "device" / "scsi_generic");
+    }
+    if (!names->disk.empty()) {
+        names->number = ReadLine(fs::path(roots.sys) / "class" / "block" / names->disk / "dev");
     }
 }
 
@@ -202,7 +206,7 @@ bool CheckDeviceSafe(const DeviceNode& node, const SystemRoots& roots, DiskNames
     fs::path folder;
     std::string why = FindDevice(node, roots, &folder);
     if (why.empty()) {
-        NameDisk(node, folder, names);
+        NameDisk(node, folder, roots, names);
         if (!names->disk.empty()) why = InUseReason(roots, UsersOf(roots, names->disk));
     }
     if (why.empty()) why = DiskTypeReason(folder, *names);

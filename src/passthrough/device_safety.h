@@ -27,6 +27,7 @@ struct DeviceNode {
 struct DiskNames {
     std::string disk;     // block device name, "sdb"
     std::string generic;  // SCSI generic name, "sg2"; empty without the sg module
+    std::string number;   // the block device's number, "8:16"
 };
 
 // False with the reason when `path` cannot be looked at.

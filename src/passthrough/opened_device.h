@@ -2,6 +2,7 @@
 // the ATA layer above.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -11,9 +12,25 @@
 
 namespace passthrough {
 
+// The disks one run has opened, by the device number of their block
+// device, so that one disk named twice (its /dev/sgN and its /dev/sdX, or
+// one name given twice) is refused instead of standing at two positions.
+class DiskClaims {
+public:
+    // Empty when the disk is new to the run (it is then claimed for
+    // `path`); otherwise the refusal, naming the first name.
+    std::string Claim(const DiskNames& names, const std::string& path);
+
+private:
+    std::map<std::string, std::string> pathByNumber_;
+};
+
+// A checked device, opened for ATA commands; its disk's block device is
+// held open exclusively as long as the object lives, so that nothing can
+// mount it while TALQ tests it.
 class OpenedDevice {
 public:
-    OpenedDevice(int fd, std::string path);
+    OpenedDevice(int fd, int holdFd, std::string path);
     ~OpenedDevice();
     OpenedDevice(const OpenedDevice&) = delete;
     OpenedDevice& operator=(const OpenedDevice&) = delete;
@@ -23,16 +40,20 @@ public:
 
 private:
     int fd_;
+    int holdFd_;  // the block device, opened with O_EXCL
     std::string path_;
     SgIoTransport transport_;
     SatDevice sat_;
 };
 
-// Runs every check of device_safety.h on `path`; only then opens it (the
-// SCSI generic node of the disk when there is one, since only that honours
-// time limits under 7 s).  Nothing is sent to the device yet.  Null with a
-// one-line reason when refused or when it cannot be opened.
+// Runs every check of device_safety.h on `path` and refuses a disk the
+// run already holds (`claims`); only then holds the disk's block device
+// exclusively (refused when someone else holds it: a mount, a volume
+// manager) and opens the device for ATA commands (the SCSI generic node of
+// the disk when there is one, since only that honours time limits under
+// 7 s).  Nothing is sent to the device yet.  Null with a one-line reason
+// when refused or when it cannot be opened.
 std::unique_ptr<OpenedDevice> OpenCheckedDevice(const std::string& path, const SystemRoots& roots,
-                                                std::string* reason);
+                                                DiskClaims* claims, std::string* reason);
 
 }  // namespace passthrough

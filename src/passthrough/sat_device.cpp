@@ -122,6 +122,12 @@ AtaReply SatDevice::Run(const AtaTaskFile& taskFile, const CommandShape& shape, 
         result.elapsedNs += firstNs;
         reply.sense = ParseSense(result.sense, result.senseLength);
     }
+    if (RefusedOpcode(result, reply.sense)) {
+        refusesAtaCommands_ = !tookAtaCommand_;
+    } else {
+        tookAtaCommand_ = true;
+        refusesAtaCommands_ = false;
+    }
     reply.elapsedNs = result.elapsedNs;
     const bool clean = !TransportTrouble(result);
     if (clean && result.scsiStatus == kScsiStatusGood) {

@@ -48,12 +48,20 @@ public:
 
     bool UsesTwelveByteCdb() const { return twelveByte_; }
 
+    // The device refused the ATA PASS-THROUGH command itself in both forms
+    // (invalid operation code) and has taken none so far: a USB bridge or
+    // a SCSI disk that cannot carry ATA commands.  Every command then reads
+    // as aborted, so the program sees no drive there.
+    bool RefusesAtaCommands() const { return refusesAtaCommands_; }
+
 private:
     ScsiResult Send(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data);
 
     ScsiTransport& transport_;
     bool twelveByte_ = false;
     bool senseFormatPending_ = false;
+    bool tookAtaCommand_ = false;
+    bool refusesAtaCommands_ = false;
 };
 
 // A time-out is not labelled as one: the kernel aborts the command and

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "passthrough/device_safety.h"
+#include "passthrough/opened_device.h"
 
 namespace passthrough {
 namespace {
@@ -100,7 +101,26 @@ TEST(DeviceSafety, AnUnusedDiskIsAcceptedByEitherNodeAndNamedBoth) {
         EXPECT_TRUE(CheckDeviceSafe(node, system.Roots(), &names, &reason)) << reason;
         EXPECT_EQ(names.disk, "sdb");
         EXPECT_EQ(names.generic, "sg2");
+        EXPECT_EQ(names.number, "8:16");
     }
+}
+
+// The generic node and the block device of one disk are one disk to the
+// run: the second name is refused, naming the first; another disk is not.
+TEST(DeviceSafety, ADiskNamedTwiceIsRefusedUnderItsSecondName) {
+    FakeSystem system;
+    DiskClaims claims;
+    const auto claim = [&](const DeviceNode& node, const std::string& path) {
+        DiskNames names;
+        std::string reason;
+        EXPECT_TRUE(CheckDeviceSafe(node, system.Roots(), &names, &reason)) << reason;
+        return claims.Claim(names, path);
+    };
+    EXPECT_EQ(claim(kSg2, "/dev/sg2"), "");
+    EXPECT_EQ(claim(kSdb, "/dev/sdb"),
+              "refused: the same disk (sdb) as /dev/sg2, named before; name each disk once");
+    EXPECT_NE(claim(kSg2, "/dev/sg2"), "") << "one name given twice";
+    EXPECT_EQ(claims.Claim({"sdc", "sg4", "8:32"}, "/dev/sdc"), "");
 }
 
 struct RefusalCase {

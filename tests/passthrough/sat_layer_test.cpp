@@ -6,6 +6,7 @@
 #include "fake_transport.h"
 #include "passthrough/ata_opcodes.h"
 #include "passthrough/command_shapes.h"
+#include "passthrough/device_factory.h"
 #include "passthrough/sat_device.h"
 #include "passthrough/sense_data.h"
 
@@ -72,6 +73,45 @@ TEST(AtaPassThroughCdb, BothFormsCarryTheTaskFileAndShape) {
         EXPECT_EQ(reply.outcome, AtaOutcome::Completed);
         EXPECT_TRUE(old.UsesTwelveByteCdb());
     }
+}
+
+// A device that knows neither form (a USB bridge without ATA pass-through)
+// is told apart from a drive that aborts a command, and from a bridge that
+// takes the 12-byte form only.
+TEST(AtaPassThroughCdb, ADeviceThatRefusesBothFormsTakesNoAtaCommands) {
+    const AtaTaskFile identify = {0, 1, 1, 0, 0, 0xA0, kCmdIdentify};
+    const ScsiResult refused =
+        WithSense(FixedPlainSense(kSenseKeyIllegalRequest, kAscInvalidOpcode));
+    uint8_t data[512] = {};
+    FakeTransport usbDisk;
+    usbDisk.Queue({refused, {}});
+    usbDisk.Queue({refused, {}});
+    SatDevice noPassThrough(usbDisk);
+    EXPECT_EQ(noPassThrough.Run(identify, ShapeOf(identify), data).outcome,
+              AtaOutcome::DeviceError);
+    EXPECT_TRUE(noPassThrough.RefusesAtaCommands());
+
+    FakeTransport bridge;
+    bridge.Queue({refused, {}});
+    SatDevice twelveOnly(bridge);
+    twelveOnly.Run(identify, ShapeOf(identify), data);
+    EXPECT_FALSE(twelveOnly.RefusesAtaCommands());
+    // A refusal after a command was taken is that command's, not the device's.
+    bridge.Queue({refused, {}});
+    twelveOnly.Run(identify, ShapeOf(identify), data);
+    EXPECT_FALSE(twelveOnly.RefusesAtaCommands());
+
+    FakeTransport drive;
+    drive.Queue({WithSense(FixedPlainSense(kSenseKeyIllegalRequest, kAscInvalidFieldInCdb)), {}});
+    SatDevice aborts(drive);
+    aborts.Run(identify, ShapeOf(identify), data);
+    EXPECT_FALSE(aborts.RefusesAtaCommands());
+
+    // The host names the position and the device of each such device.
+    const OpenedRealDrives opened = {{0, "/dev/sdb", &noPassThrough}, {2, "/dev/sg1", &twelveOnly}};
+    EXPECT_EQ(DrivesWithoutAtaCommands(opened),
+              std::vector<std::string>{"drive 0 (/dev/sdb): does not take ATA commands: a USB "
+                                       "bridge without ATA pass-through?"});
 }
 
 TEST(AtaPassThroughCdb, AnInvalidFieldIsTheDrivesRefusalNotAReasonToFallBack) {
