@@ -4,6 +4,7 @@
 #   tools/deps.sh test     the test programs, benchmarks, terminal and QEMU tests, the
 #                          sanitizer build and the fuzz harnesses (clang)
 #   tools/deps.sh pc       the bootable PC build (32-bit kernel, boot floppy and CD)
+#   tools/deps.sh live     the live image (USB stick, CD, network boot) and its QEMU tests
 #   tools/deps.sh all      all of them (the default)
 set -euo pipefail
 
@@ -11,6 +12,8 @@ host=(g++ cmake ninja-build libncurses-dev nlohmann-json3-dev)
 test=(libgtest-dev libbenchmark-dev python3 tmux qemu-system-x86 seabios ipxe-qemu busybox-static xorriso
   clang libclang-rt-dev)
 pc=(g++-multilib grub-pc-bin grub-common xorriso syslinux syslinux-common mtools dosfstools)
+live=(grub-efi-amd64-bin grub-common syslinux syslinux-common isolinux pxelinux mtools dosfstools xorriso
+  busybox-static ncurses-base libncurses-dev qemu-system-x86 ovmf ipxe-qemu)
 
 packages=()
 for set in "${@:-all}"; do
@@ -18,8 +21,9 @@ for set in "${@:-all}"; do
     host) packages+=("${host[@]}") ;;
     test) packages+=("${test[@]}") ;;
     pc) packages+=("${pc[@]}") ;;
-    all) packages+=("${host[@]}" "${test[@]}" "${pc[@]}") ;;
-    *) echo "usage: $0 [host|test|pc|all]..." >&2; exit 2 ;;
+    live) packages+=("${live[@]}") ;;
+    all) packages+=("${host[@]}" "${test[@]}" "${pc[@]}" "${live[@]}") ;;
+    *) echo "usage: $0 [host|test|pc|live|all]..." >&2; exit 2 ;;
   esac
 done
 

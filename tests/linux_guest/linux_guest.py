@@ -59,12 +59,15 @@ def _unpack_vmlinux(vmlinuz, vmlinux):
     os.replace(vmlinux + ".part", vmlinux)
 
 
-def prepare_kernel(cache):
-    """Returns (vmlinux, module folder), fetching them on first use."""
+def prepare_kernel(cache, wanted=MODULES):
+    """Returns (vmlinux, module folder), fetching them on first use.  The
+    folder holds every module of the extracted folders (the live image takes
+    more than the guest: USB, input, FAT); `wanted` must be among them.  The
+    compressed kernel is kept beside vmlinux as vmlinuz, for boot loaders."""
     vmlinux = os.path.join(cache, "vmlinux")
     modules = os.path.join(cache, "modules")
-    if os.path.exists(vmlinux) and all(
-            os.path.exists(os.path.join(modules, m + ".ko")) for m in MODULES):
+    if all(os.path.exists(os.path.join(cache, k)) for k in ("vmlinux", "vmlinuz")) and all(
+            os.path.exists(os.path.join(modules, m + ".ko")) for m in wanted):
         return vmlinux, modules
     os.makedirs(cache, exist_ok=True)
     package = _kernel_package()
@@ -81,7 +84,9 @@ def prepare_kernel(cache):
                         "./lib/modules/*/kernel/drivers/ata/*",
                         "./lib/modules/*/kernel/lib/*", "./lib/modules/*/kernel/crypto/*",
                         "./lib/modules/*/kernel/block/*", "./lib/modules/*/kernel/drivers/cdrom/*",
-                        "./lib/modules/*/kernel/fs/isofs/*"], stdin=fsys.stdout, check=True)
+                        "./lib/modules/*/kernel/fs/isofs/*", "./lib/modules/*/kernel/fs/fat/*",
+                        "./lib/modules/*/kernel/fs/nls/*", "./lib/modules/*/kernel/drivers/usb/*",
+                        "./lib/modules/*/kernel/drivers/hid/*"], stdin=fsys.stdout, check=True)
         fsys.stdout.close()
         fsys.wait()
         os.makedirs(modules, exist_ok=True)
@@ -89,15 +94,16 @@ def prepare_kernel(cache):
         for folder, _, files in os.walk(os.path.join(tree, "lib")):
             for name in files:
                 found[name] = os.path.join(folder, name)
-        for module in MODULES:
-            for suffix in (".ko", ".ko.xz"):
-                if module + suffix in found:
-                    _copy_module(found[module + suffix], os.path.join(modules, module + ".ko"))
-                    break
-            else:
+        for name, path in found.items():
+            if name.endswith((".ko", ".ko.xz")):
+                _copy_module(path, os.path.join(modules, name.split(".ko")[0] + ".ko"))
+        for module in wanted:
+            if not os.path.exists(os.path.join(modules, module + ".ko")):
                 raise RuntimeError("%s has no module %s" % (package, module))
         boot = os.path.join(tree, "boot")
-        _unpack_vmlinux(os.path.join(boot, os.listdir(boot)[0]), vmlinux)
+        vmlinuz = os.path.join(boot, os.listdir(boot)[0])
+        shutil.copyfile(vmlinuz, os.path.join(cache, "vmlinuz"))
+        _unpack_vmlinux(vmlinuz, vmlinux)
     finally:
         shutil.rmtree(download, ignore_errors=True)
     return vmlinux, modules
