@@ -61,6 +61,11 @@ void Console::ReopenScreen() {
     screen_ = open(kScreen, O_RDWR | O_NOCTTY | O_CLOEXEC);
 }
 
+void Console::DiscardKeys() {
+    if (screen_ >= 0) tcflush(screen_, TCIFLUSH);
+    if (serial_ >= 0) tcflush(serial_, TCIFLUSH);
+}
+
 void Console::Clear() { WriteAll(screen_, "\033[H\033[J"); }
 
 void Console::Write(const std::string& text) {
@@ -73,7 +78,6 @@ void Console::WriteSerial(const std::string& text) { WriteAll(serial_, text); }
 char Console::WaitKey(int timeoutMs) {
     RawMode screenRaw(screen_);
     RawMode serialRaw(serial_);
-    tcflush(screen_, TCIFLUSH);
     pollfd fds[2] = {{screen_, POLLIN, 0}, {serial_, POLLIN, 0}};
     while (poll(fds, 2, timeoutMs) > 0) {
         for (pollfd& fd : fds) {

@@ -22,6 +22,9 @@ public:
     void Write(const std::string& text);
     // Writes `text` to the serial port only.
     void WriteSerial(const std::string& text);
+    // Forgets the keys typed so far (during the boot), so that only a key
+    // typed after the next prompt answers it.
+    void DiscardKeys();
     // Waits for a key on the keyboard or the serial port, at most
     // `timeoutMs` (-1: for ever); the key's byte, or 0 after the time.
     char WaitKey(int timeoutMs);

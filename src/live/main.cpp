@@ -98,6 +98,7 @@ std::string PrepareStickFolder(const live::DriveChoice& choice, std::string* why
 }
 
 [[noreturn]] void Finish(live::Console* console, bool stickMounted) {
+    console->DiscardKeys();
     console->Write("\r\nPress Enter to power off, R to restart.\r\n");
     char key = console->WaitKey(-1);
     sync();
@@ -140,6 +141,7 @@ int main() {
 
     std::string listing = Listing(choice, options) + "Results: " + whereResults + "\r\n";
     if (!folder.empty()) WriteFile(folder + "/drives.txt", listing);
+    console.DiscardKeys();
     console.Clear();
     console.Write(listing);
     if (options.args.empty()) {
