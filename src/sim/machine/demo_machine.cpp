@@ -3,8 +3,8 @@
 namespace sim {
 
 MachineConfig DemoMachine() {
+    // No start time of its own: in a terminal it shows the host's.
     MachineConfig config;
-    config.startTime = "2026-12-16 09:00:00";
 
     DriveConfig supported;
     supported.position = 0;
