@@ -44,6 +44,9 @@ GRUB_MODULES = ("normal configfile linux search search_fs_file echo test sleep s
 WANTED = ("sd_mod sg ahci ata_piix usb-storage uas xhci-pci ehci-pci ohci-pci uhci-hcd "
           "usbhid hid-generic vfat nls_cp437 nls_iso8859-1").split()
 ATA_DRIVER = re.compile(r"^(pata_|sata_|pdc_adma|acard-ahci)")
+# pata_legacy probes the ISA-era fixed ports of PCs without PCI IDE: not for
+# the 64-bit PCs the image is for.
+NOT_LOADED = ("pata_legacy",)
 # Drivers that take any controller they can: loaded after the specific ones.
 GENERIC_LAST = ("pata_acpi", "ata_generic")
 OPTIONS = {"usb-storage": "delay_use=0"}
@@ -82,7 +85,7 @@ def module_order(folder):
     names = [f[:-3] for f in sorted(os.listdir(folder)) if f.endswith(".ko")]
     # Module files use '-' or '_' as they like; depends= may use the other.
     by_key = {n.replace("-", "_"): n for n in names}
-    ata = [n for n in names if ATA_DRIVER.match(n) and n not in GENERIC_LAST]
+    ata = [n for n in names if ATA_DRIVER.match(n) and n not in GENERIC_LAST + NOT_LOADED]
     order = []
 
     def closure(name, found):
