@@ -12,6 +12,7 @@ starts directly.
 """
 
 import gzip
+import json
 import lzma
 import os
 import re
@@ -254,11 +255,14 @@ def disk_names(serial):
     return {int(i): (sg, sd) for i, sg, sd in re.findall(r"^DISK (\d+) (\S+) (\S+)$", serial, re.M)}
 
 
-def talq_run(name, args="", keys=None, machine="machine.json", user=None):
-    """Shell lines that run talq once and print its status and screen log."""
+def talq_run(name, args="", keys=None, machine="machine.json", user=None, result=False):
+    """Shell lines that run talq once and print its status and screen log;
+    with `result`, its TALQ_RESULT file too."""
     env = "TALQ_MACHINE=/work/%s TALQ_SCREEN_LOG=/work/%s.log" % (machine, name)
     if keys is not None:
         env += " TALQ_KEYS='%s'" % keys
+    if result:
+        env += " TALQ_RESULT=/work/%s.json" % name
     command = "env %s /talq %s" % (env, args)
     if user:
         command = "su -s /bin/sh %s -c \"%s\"" % (user, command)
@@ -266,7 +270,8 @@ def talq_run(name, args="", keys=None, machine="machine.json", user=None):
             "echo \"RUN %s STATUS $?\"\n"
             "echo \"RUN %s STDERR\"; cat /work/%s.err\n"
             "echo \"RUN %s SCREENS\"; cat /work/%s.log 2>/dev/null\n"
-            "echo \"RUN %s END\"\n") % (command, name, name, name, name, name, name, name, name)
+            "echo \"RUN %s RESULT\"; cat /work/%s.json 2>/dev/null\n"
+            "echo \"RUN %s END\"\n") % ((command,) + (name,) * 10)
 
 
 class RunResult:
@@ -276,8 +281,10 @@ class RunResult:
             raise AssertionError("run %s did not report:\n%s" % (name, serial))
         self.status = int(match.group(1))
         self.stderr = serial.split("RUN %s STDERR\n" % name)[1].split("RUN %s SCREENS\n" % name)[0]
-        log = serial.split("RUN %s SCREENS\n" % name)[1].split("RUN %s END" % name)[0]
+        log = serial.split("RUN %s SCREENS\n" % name)[1].split("RUN %s RESULT\n" % name)[0]
         self.screens = [s.split("\n")[1:26] for s in re.split(r"^--- screen \d+ \(", log, flags=re.M)[1:]]
+        result = serial.split("RUN %s RESULT\n" % name)[1].split("RUN %s END" % name)[0]
+        self.result = json.loads(result) if result.strip() else None
 
     def find_row(self, text):
         """The first screen row holding `text`, from the last screen that has one."""

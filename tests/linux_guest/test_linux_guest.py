@@ -35,6 +35,9 @@ ROWS = (
 # result record cannot be written: code A198h, and the silent run ends with
 # "writing the result log failed".
 SAVE_FAILED = 152
+# The silent run's result file on that disk (the live image's stick test
+# expects the same file for the same disk).
+SILENT_RESULT = {"arguments": ["S"], "exitStatus": SAVE_FAILED, "drives": []}
 TESTED_ROW = "  Drive 0: ZORVALE KWD4160EG          ZV12345678AB   FAIL     A198D0"
 # Agree to the disclaimer, test drive 0, close the FAIL box, quit.
 AGREE_TEST_AND_QUIT = "Space Enter Enter Enter Esc Enter"
@@ -48,7 +51,7 @@ class GuestRuns:
         # generic nodes.
         disks = (Disk(bus, 0, **SUPPORTED), Disk(bus, 1, **UNSUPPORTED), Disk(bus, 2, **OTHER))
         script = (machine_file("machine.json", ((0, "$SG0"), (1, "$SD1"), (3, "$SG2"))) +
-                  talq_run("interactive", keys=AGREE_TEST_AND_QUIT) + talq_run("silent", "S") +
+                  talq_run("interactive", keys=AGREE_TEST_AND_QUIT) + talq_run("silent", "S", result=True) +
                   talq_run("quick", "Q", keys="Enter Enter Enter Enter Enter"))
         serial = run_guest(CACHE, BINARY, disks, {}, script)
         return {name: RunResult(serial, name) for name in ("interactive", "silent", "quick")}
@@ -66,6 +69,7 @@ class GuestRuns:
         self.assertEqual(interactive.screens[-1][0].rstrip(), "Thank you for using TALQ.")
 
         self.assertEqual(runs["silent"].status, SAVE_FAILED, runs["silent"].stderr)
+        self.assertEqual(runs["silent"].result, SILENT_RESULT)
 
         quick = runs["quick"]
         self.assertEqual(quick.status, 0, quick.stderr)

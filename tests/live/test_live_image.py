@@ -20,20 +20,21 @@ import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "qemu"), os.path.join(HERE, "..", "linux_guest")]
 from qemu_driver import Guest, GuestError  # noqa: E402
+from test_linux_guest import SILENT_RESULT, SUPPORTED  # noqa: E402
 
 FOLDER = os.environ.get("TALQ_LIVE_FOLDER")
 OVMF = "/usr/share/ovmf/OVMF.fd"
 LIMIT = 150  # seconds for one wait: OVMF under software emulation is slow
 
-DISK = ("model=ZORVALE KWD4160EG", "serial=ZV12345678AB", "ver=KW1.07")
+# The disk of the Linux-guest tests' position 0, as QEMU takes it.
+DISK = ("model=" + SUPPORTED["model"], "serial=" + SUPPORTED["serial"], "ver=" + SUPPORTED["firmware"])
 LISTED = "Position 0: sda  ATA  ZORVALE KWD4160EG  ZV12345678AB  64 MB"
 CONFIGURATION_ROW = "Drive 0: ZORVALE KWD4160EG          ZV12345678AB   N/A      N/A"
 MENU = r"TALQ \(interactive\)"
 PC_SERIAL = "PC-4711"
-# What the silent run's result file holds: the run of `talq S` on QEMU's disk.
-SILENT_RESULT = {"arguments": ["S"], "exitStatus": 152, "drives": []}
 
 
 class LiveGuest(Guest):
