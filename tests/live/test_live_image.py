@@ -1,9 +1,10 @@
-"""The live images booted in QEMU: from the CD on a BIOS PC with a PIIX disk,
-from the USB stick on a UEFI PC (q35, OVMF) with an AHCI disk, and over the
-network on a BIOS PC.  Each boot runs TALQ interactively to its
-configuration screen, restarts from the end screen, and runs the silent
-QUICK TEST from the boot menu; QEMU's disk refuses the vendor commands that
-save the result record, so the silent run ends with 152.
+"""The live images booted in QEMU: from the CD and then the USB stick on a
+BIOS PC with a PIIX disk, from the stick on a UEFI PC (q35, OVMF) with an
+AHCI disk, and over the network on a BIOS PC.  Each PC runs TALQ
+interactively to its configuration screen, restarts from the end screen, and
+runs the silent QUICK TEST from the boot menu; QEMU's disk refuses the
+vendor commands that save the result record, so the silent run ends with
+152.
 
 Run by ctest (label qemu) with TALQ_LIVE_FOLDER, the folder of the images.
 Everything waits on lines of the serial port (the boot menus, the launcher's
@@ -109,7 +110,7 @@ class LiveGuest(Guest):
             return False
 
 
-def boot_twice(test, guest, text_screen):
+def boot_twice(test, guest, text_screen, before_restart=lambda: None):
     """The interactive run to the configuration screen, a restart, and the
     silent run from the boot menu; returns the seconds from power-on to the
     configuration screen.  `text_screen`: the BIOS boot's text mode can be
@@ -133,6 +134,7 @@ def boot_twice(test, guest, text_screen):
     guest.key("ret")
     at = guest.wait_for(r"^TALQ-LIVE: status 0$", at)
     at = guest.wait_for(r"Press Enter to power off, R to restart\.", at)
+    before_restart()
     guest.key("r")
     at = guest.wait_for(MENU, at)
     guest.key("down", "ret")
@@ -155,13 +157,22 @@ def report(name, seconds):
 
 @unittest.skipUnless(FOLDER, "TALQ_LIVE_FOLDER is set by ctest")
 class LiveImage(unittest.TestCase):
-    def test_cd_on_a_bios_pc_with_a_piix_disk(self):
-        media = ("-drive", "if=none,id=cd,media=cdrom,format=raw,readonly=on,file=" +
-                 os.path.join(FOLDER, "talq-live.iso"), "-device", "ide-cd,bus=ide.1,drive=cd,bootindex=0")
-        with LiveGuest("pc", media, "ide.0") as guest:
-            report("CD, BIOS", boot_twice(self, guest, text_screen=True))
-            self.assertIn("Results: on the screen and the serial console", guest.text())
-            self.assertIn('"exitStatus": 152', guest.text())
+    def test_cd_then_the_stick_on_a_bios_pc_with_a_piix_disk(self):
+        """The CD boots first; with it taken out, the restart boots the stick
+        (the same stick the UEFI test boots), whose silent run keeps its
+        result."""
+        with tempfile.TemporaryDirectory() as folder:
+            stick = copy_stick(folder)
+            media = ("-drive", "if=none,id=cd,media=cdrom,format=raw,readonly=on,file=" +
+                     os.path.join(FOLDER, "talq-live.iso"),
+                     "-device", "ide-cd,id=cdrom,bus=ide.1,drive=cd,bootindex=0") + stick_media(stick, 1)
+            with LiveGuest("pc", media, "ide.0") as guest:
+                take_out_cd = lambda: guest.command("eject", id="cdrom", force=True)
+                report("CD, BIOS", boot_twice(self, guest, text_screen=True, before_restart=take_out_cd))
+                first_boot = guest.text().split("Press Enter to power off")[0]
+                self.assertIn("Results: on the screen and the serial console", first_boot)
+                self.assertRegex(first_boot, r"sdb  USB  QEMU QEMU HARDDISK  48 MB\n +on USB")
+            self.check_stick(stick, runs=1)
 
     def test_network_boot_on_a_bios_pc(self):
         media = ("-netdev", "user,id=n0,tftp=%s,bootfile=pxelinux.0" % os.path.join(FOLDER, "tftp"),
@@ -169,27 +180,41 @@ class LiveImage(unittest.TestCase):
         with LiveGuest("pc", media, "ide.0") as guest:
             report("network, BIOS", boot_twice(self, guest, text_screen=True))
             self.assertIn("Results: on the screen and the serial console", guest.text())
+            self.assertIn('"exitStatus": 152', guest.text())
 
     def test_stick_on_a_uefi_pc_with_an_ahci_disk_keeps_the_results(self):
         with tempfile.TemporaryDirectory() as folder:
-            stick = os.path.join(folder, "stick.img")
-            subprocess.run(["cp", "--sparse=always", os.path.join(FOLDER, "talq-live.img"), stick],
-                           check=True)
-            media = ("-drive", "if=none,id=stick,format=raw,file=" + stick, "-device", "qemu-xhci",
-                     "-device", "usb-storage,drive=stick,bootindex=0")
-            with LiveGuest("q35", media, "ide.0", firmware=("-bios", OVMF)) as guest:
+            stick = copy_stick(folder)
+            with LiveGuest("q35", stick_media(stick, 0), "ide.0", firmware=("-bios", OVMF)) as guest:
                 report("stick, UEFI", boot_twice(self, guest, text_screen=False))
-                self.assertRegex(guest.text(),
-                                 r"sdb  USB  QEMU QEMU HARDDISK  48 MB\n +the medium TALQ started from")
-            folders = stick_folders(stick)
-            self.assertEqual(len(folders), 2, folders)
-            for name in folders:
-                self.assertRegex(name, r"^\d{4}-\d\d-\d\d_\d{6}_%s(-\d+)?$" % PC_SERIAL)
-            silent = folders[1]
-            self.assertEqual(json.loads(read_stick(stick, silent + "/result.json")), SILENT_RESULT)
-            self.assertEqual(read_stick(stick, silent + "/status.txt").splitlines()[0],
-                             "TALQ ended with status 152: the outcome could not be written to the drive")
-            self.assertIn("--- screen 1 (", read_stick(stick, silent + "/screens.log"))
+            self.check_stick(stick, runs=2)
+
+    def check_stick(self, stick, runs):
+        """The stick was never a drive, and keeps a folder for each run it
+        booted, the last the silent run's."""
+        folders = stick_folders(stick)
+        self.assertEqual(len(folders), runs, folders)
+        for name in folders:
+            self.assertRegex(name, r"^\d{4}-\d\d-\d\d_\d{6}_%s(-\d+)?$" % PC_SERIAL)
+            self.assertRegex(read_stick(stick, name + "/drives.txt"),
+                             r"Position 0: sda  ATA .*\n(.*\n)*Left out:\n"
+                             r"  sdb  USB  QEMU QEMU HARDDISK  48 MB\n +the medium TALQ started from")
+        silent = folders[-1]
+        self.assertEqual(json.loads(read_stick(stick, silent + "/result.json")), SILENT_RESULT)
+        self.assertEqual(read_stick(stick, silent + "/status.txt").splitlines()[0],
+                         "TALQ ended with status 152: the outcome could not be written to the drive")
+        self.assertIn("--- screen 1 (", read_stick(stick, silent + "/screens.log"))
+
+
+def copy_stick(folder):
+    stick = os.path.join(folder, "stick.img")
+    subprocess.run(["cp", "--sparse=always", os.path.join(FOLDER, "talq-live.img"), stick], check=True)
+    return stick
+
+
+def stick_media(stick, bootindex):
+    return ("-drive", "if=none,id=stick,format=raw,file=" + stick, "-device", "qemu-xhci",
+            "-device", "usb-storage,drive=stick,bootindex=%d" % bootindex)
 
 
 STICK_PARTITION = "@@1M"
