@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/talq.h"
+#include "drive/model_table.h"
 #include "ui/colors.h"
 
 using namespace ui;
@@ -11,9 +12,6 @@ namespace {
 
 // Absent positions must not hold the pass up for the usual minute.
 constexpr uint16_t kDiscoveryTimeoutSeconds = 2;
-
-inline constexpr char kMakerName[] = "ZORVALE";
-constexpr size_t kMakerNameLength = sizeof kMakerName - 1;
 
 // The progress bar: 40 cells on row 14, ten per position.
 constexpr uint8_t kBarRow = 14;
@@ -82,9 +80,7 @@ void CTalq::ClassifyPosition(int position, bool identified, DriveCounts* counts)
         ClearText(record.firmware, sizeof record.firmware);
         return;
     }
-    // The maker's name is compared exactly: another supplier's drive whose
-    // model happens to spell it in other letter case is not one of ours.
-    if (std::strncmp(CIdent::model, kMakerName, kMakerNameLength) != 0) {
+    if (!IsMakersModel(CIdent::model)) {
         record.driveClass = kClassOtherSupplier;
         ++counts->other;
     } else {

@@ -1,6 +1,7 @@
 #include "drive/model_table.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -13,6 +14,9 @@ constexpr ModelEntry Row(const char (&pattern)[N], FamilyCode code) {
     entry.family[1] = static_cast<uint8_t>(code >> 8);
     return entry;
 }
+
+constexpr char kMakerName[] = "ZORVALE";
+constexpr size_t kMakerNameLength = sizeof kMakerName - 1;
 
 constexpr int kSeriesCompareLength = 12;
 constexpr int kModelCompareLength = 17;
@@ -81,4 +85,8 @@ int FindModelRow(const char* model) {
         if (ModelMatchesRow(model, row)) return row;
     }
     return -1;
+}
+
+bool IsMakersModel(const char* model) {
+    return std::strncmp(model, kMakerName, kMakerNameLength) == 0;
 }

@@ -33,3 +33,8 @@ bool ModelMatchesRow(const char* model, int row);
 
 // The first matching row, or -1 when none matches.
 int FindModelRow(const char* model);
+
+// The model text begins with the maker's name, compared exactly: another
+// supplier's drive whose model happens to spell it in other letter case is
+// not one of ours.
+bool IsMakersModel(const char* model);

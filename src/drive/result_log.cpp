@@ -4,65 +4,10 @@
 #include <cstring>
 
 #include "drive/app_link.h"
+#include "drive/compact_location.h"
 #include "drive/drv_info.h"
 #include "drive/ident.h"
 #include "drive/log_record.h"
-
-namespace {
-
-// The compact record's location is derived from these sense bytes.
-constexpr int kSenseLocation18 = 18;
-constexpr int kSenseLocation19 = 19;
-constexpr int kSenseLocation20 = 20;
-constexpr uint8_t kLocationMidAdd = 3;
-// Fixed locations of the letter variants.
-constexpr uint8_t kLetterVariantMidW = 0xD8;
-constexpr uint8_t kLetterVariantMid = 0xE0;
-constexpr uint8_t kLetterVariantAMidW = 0xB2;
-// The suffix letter that marks the W variant is the model's 17th character.
-constexpr int kVariantLetterIndex = 16;
-constexpr char kVariantLetter = 'W';
-
-struct CompactRegisters {
-    uint8_t sectorCount;
-    uint8_t lbaMid;
-    uint8_t lbaHigh;
-    uint8_t device;
-};
-
-uint8_t PlusThree(uint8_t value) { return static_cast<uint8_t>(value + kLocationMidAdd); }
-
-// The addition is 8-bit: a mid byte past FFh wraps and carries nothing into high.
-CompactRegisters CompactRegistersOf(FamilyCode family, bool letterW, const uint8_t* sense,
-                                    int position) {
-    CompactRegisters r{};
-    const bool variantAW = family == family::kLetterVariantA && letterW;
-    if (family == family::kLetterVariantB) {
-        r.lbaHigh = 0x00;
-        r.lbaMid = letterW ? kLetterVariantMidW : kLetterVariantMid;
-    } else if (variantAW) {
-        r.lbaHigh = 0x00;
-        r.lbaMid = kLetterVariantAMidW;
-    } else if (InFamilies(family, family::kLocationFromSense19)) {
-        r.lbaHigh = sense[kSenseLocation19];
-        r.lbaMid = PlusThree(sense[kSenseLocation20]);
-    } else {
-        r.lbaHigh = sense[kSenseLocation18];
-        r.lbaMid = PlusThree(sense[kSenseLocation19]);
-    }
-    r.sectorCount = InFamilies(family, family::kCompactCountOne) ? 0x01 : 0x00;
-    const uint8_t bit = DeviceBit(position);
-    if (variantAW || InFamilies(family, family::kCompactDeviceChs)) {
-        r.device = ata::kDeviceChsBase | bit;
-    } else if (InFamilies(family, family::kCompactDeviceOld)) {
-        r.device = ata::kDeviceCompactOld | bit;
-    } else {
-        r.device = ata::kDeviceLbaBase | bit;
-    }
-    return r;
-}
-
-}  // namespace
 
 bool CDrvInfo::SaveResultLog(int position) {
     const FamilyCode family = applink::Identity(*this).familyCode;
@@ -112,9 +57,8 @@ bool CDrvInfo::SaveResultLogExtended(int position) {
 bool CDrvInfo::SaveResultLogCompact(int position) {
     if (!ReadSenseData(position)) return false;
     const CIdent& identity = applink::Identity(*this);
-    const bool letterW = identity.model[kVariantLetterIndex] == kVariantLetter;
-    const CompactRegisters location =
-        CompactRegistersOf(identity.familyCode, letterW, readBuffer, position);
+    const CompactLogRegisters location =
+        CompactLogRegistersOf(identity.familyCode, identity.model, readBuffer, position);
 
     PrepareResultLog(position);
     CompactLogRecord record;

@@ -112,6 +112,12 @@ TEST(TalqRecordBinary, RefusesWhatIsNotARecordAndBadArguments) {
         {"no file", {"--json"}, 2, "no file"},
         {"unknown option", {"--xml", neverWritten}, 2, "--xml"},
         {"bad form", {"--form", "big", neverWritten}, 2, "--form"},
+        // A device is checked as talq checks it, before anything is sent.
+        {"a device that is not a disk",
+         {"/dev/null"},
+         2,
+         "/dev/null: refused: not a disk (a character device that is not SCSI generic)"},
+        {"a form for a device", {"--form", "compact", "/dev/null"}, 2, "--form is for files"},
     };
     for (const Refusal& c : cases) {
         const ProcessResult result = RunRecord(c.args);
