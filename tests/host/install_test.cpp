@@ -1,5 +1,6 @@
-// cmake --install puts both programs, their manual pages and the sample
-// machines where a user finds them, and the installed programs run.
+// cmake --install puts both programs, their manual pages, the documents the
+// pages point to and the sample machines where a user finds them, and the
+// installed programs run.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,9 +20,11 @@ TEST(Install, ProgramsManualPagesAndSamples) {
     const std::string command = "cmake --install " + test::ShellQuote(BuildFolder()) + " --prefix " +
                                 test::ShellQuote(prefix) + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* file : {"bin/talq", "bin/talq-record", "share/man/man1/talq.1",
-                             "share/man/man1/talq-record.1", "share/talq/machines/README.md",
-                             "share/talq/machines/walkthrough.json", "share/talq/machines/codes/A000.json"}) {
+    for (const char* file :
+         {"bin/talq", "bin/talq-record", "share/man/man1/talq.1", "share/man/man1/talq-record.1",
+          "share/talq/machines/README.md", "share/talq/machines/walkthrough.json",
+          "share/talq/machines/codes/A000.json", "share/doc/talq/result-record.md",
+          "share/doc/talq/README.md"}) {
         EXPECT_TRUE(test::FileExists(prefix + "/" + file)) << file;
     }
 
