@@ -107,15 +107,17 @@ class Guest:
     """One QEMU run. Use as a context manager; the process never outlives it."""
 
     def __init__(self, kernel=None, append=None, floppy=None, cdrom=None, disks=(),
-                 rtc="2024-02-29T10:20:30", machine="pc", cpu=None):
+                 rtc="2024-02-29T10:20:30", machine="pc", cpu=None, debug_exit=True):
         self.workdir = tempfile.mkdtemp(prefix="talq-qemu-")
         self.serial_path = os.path.join(self.workdir, "serial.log")
         self.qmp_path = os.path.join(self.workdir, "qmp.sock")
         args = [QEMU, "-machine", machine, "-m", "32", "-nodefaults", "-vga", "std",
                 "-display", "none", "-no-reboot", "-rtc", "base=" + rtc,
                 "-qmp", "unix:%s,server=on,wait=off" % self.qmp_path,
-                "-serial", "file:" + self.serial_path,
-                "-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
+                "-serial", "file:" + self.serial_path]
+        # Without it the guest goes on as a real PC does after the program.
+        if debug_exit:
+            args += ["-device", "isa-debug-exit,iobase=0xf4,iosize=0x04"]
         if cpu:
             args += ["-cpu", cpu]
         if kernel:

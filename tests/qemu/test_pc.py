@@ -226,6 +226,55 @@ class NoDrive(unittest.TestCase):
             self.assertEqual(guest.final_screen.text(1).rstrip(), CLOSING_LINES[0])
 
 
+class EndScreen(unittest.TestCase):
+    """After the program: QEMU's runs end at the debug-exit port; a PC
+    without that device (a real one) goes on to the kernel's own screen,
+    the status and its meaning in a box over the program's last screen,
+    and restarts on a key (QEMU, told not to reboot, then ends with 0)."""
+
+    BOX_TOP, BOX_BOTTOM = 19, 24
+
+    def box_text(self, screen, row):
+        return screen.at(7, row, 69).rstrip()
+
+    def test_the_status_and_its_meaning_stand_until_a_key_restarts_the_pc(self):
+        cases = (
+            ("S Q", (Disk(0, "ACME DATAMAX 2000"),), 241, "F1",
+             "The drive at position 0 is not a ZORVALE drive.", None),
+            ("X", (), 245, "F5", 'Bad command line ("Parameter Error!").', PARAMETER_ERROR),
+        )
+        for append, disks, status, hex_status, meaning, program_text in cases:
+            with self.subTest(append=append), Guest(kernel=KERNEL, append=append, disks=disks,
+                                                    debug_exit=False) as guest:
+                guest.wait_serial(r"^TALQ: end screen 23 Press any key to restart the PC "
+                                  r"\(it restarts in 60 s\)\.$")
+                screen = guest.screen()
+                self.assertEqual(self.box_text(screen, 20), "TALQ ended with exit status %d (%sh)."
+                                 % (status, hex_status), str(screen))
+                self.assertEqual(self.box_text(screen, 21), meaning)
+                self.assertTrue(self.box_text(screen, 23).startswith("Press any key"))
+                self.assertEqual(screen.attribute(7, 20), WHITE_ON_BLUE)
+                # The program's own screen stands above the box.
+                self.assertEqual(blank_rows(screen, range(1, self.BOX_TOP)),
+                                 [2] if program_text else [], str(screen))
+                if program_text:
+                    self.assertEqual(screen.at(1, 2, len(program_text)), program_text)
+                # The status went to COM1 first, with the program's screen.
+                self.assertIn("TALQ: exit status %d\n" % status, guest.serial())
+                guest.command("send-key", keys=[{"type": "qcode", "data": "spc"}])
+                guest.wait_serial(r"^TALQ: restarting$")
+                self.assertEqual(guest.process.wait(timeout=30), 0)
+
+    def test_without_keyboard_controller_the_pc_restarts_at_once(self):
+        with Guest(kernel=KERNEL, append="S Q", disks=(Disk(0, "ACME DATAMAX 2000"),),
+                   machine="pc,i8042=off", debug_exit=False) as guest:
+            guest.wait_serial(r"^TALQ: end screen 23 The PC restarts now\.$")
+            guest.wait_serial(r"^TALQ: restarting$")
+            self.assertEqual(guest.process.wait(timeout=30), 0)
+            self.assertIn("TALQ: end screen 21 The drive at position 0 is not a ZORVALE drive.",
+                          guest.serial())
+
+
 class RenamedKernel(unittest.TestCase):
     """The kernel served under another name (as a boot server may name it):
     whether the command line's first word is the kernel's file is told by

@@ -59,7 +59,8 @@ void Flush() {
 }  // namespace
 
 void Keyboard::Init() {
-    if (Inb(kStatus) == kNoController) return;
+    present_ = Inb(kStatus) != kNoController;
+    if (!present_) return;
     SendCommand(kCmdDisableKeyboard);
     SendCommand(kCmdDisableMouse);
     Flush();
@@ -99,6 +100,11 @@ bool Keyboard::Peek(platform::KeyStroke* key) {
     if (head_ == tail_) return false;
     *key = ring_[head_];
     return true;
+}
+
+void Keyboard::Discard() {
+    Poll();
+    head_ = tail_;
 }
 
 bool Keyboard::Take(platform::KeyStroke* key) {

@@ -20,10 +20,15 @@ public:
     void Poll();
     bool Peek(platform::KeyStroke* key);
     bool Take(platform::KeyStroke* key);
+    // Drops every keystroke typed so far.
+    void Discard();
+    // False on a board without a keyboard controller.
+    bool Present() const { return present_; }
 
 private:
     void Push(platform::KeyStroke key);
 
+    bool present_ = false;
     KeyState state_;
     platform::KeyStroke ring_[kCapacity + 1] = {};
     int head_ = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/pc/cpu.h"
+#include "platform/pc/end_screen.h"
 #include "platform/pc/ports.h"
 #include "platform/pc/serial.h"
 
@@ -31,6 +32,13 @@ constexpr uint16_t kDebugExitPort = 0xF4;
 // The other 80-column text modes a program may ask for.
 constexpr uint8_t kVideoModeGreyText80 = 2;
 constexpr uint8_t kVideoModeMonoText80 = 7;
+
+struct ExitStatusScreen {
+    ExitMeaning meaning = nullptr;
+    int argc = 0;
+    char* const* argv = nullptr;
+};
+ExitStatusScreen exitStatusScreen;
 
 uint8_t EmulatedLine(uint8_t line) {
     if (line >= kCgaCellLines) return line;
@@ -130,16 +138,28 @@ void PcBackend::StandardOutput(const char* text, size_t length) {
 void* PcBackend::Allocate(size_t bytes) { return heap_.Allocate(bytes); }
 void PcBackend::Release(void* block) { heap_.Release(block); }
 
-// The machine halts with the last screen standing.  The screen also goes to
-// COM1, row by row as hex (character, attribute pairs), so that it can be
-// read where the emulator has already ended or on a serial log of a real PC.
+void ShowExitStatusOnScreen(ExitMeaning meaning, int argc, char* const* argv) {
+    exitStatusScreen = {meaning, argc, argv};
+}
+
+// The status and the program's last screen go to COM1 first, the screen row
+// by row as hex (character, attribute pairs), so that they can be read on a
+// serial log of a real PC; then the status to the debug-exit port, where
+// QEMU's runs end.  Only a PC that goes on (a real one) gets the kernel's
+// screen with the status; the program's screen on COM1 is the program's own.
 void PcBackend::Exit(int status) {
     RunExitHandlers();
     serial::Line("exit status %d", status);
     DumpScreen();
-    serial::Line("halted");
+    if (exitStatusScreen.meaning == nullptr) {
+        serial::Line("halted");
+        Outl(kDebugExitPort, static_cast<uint32_t>(status));
+        HaltForever();
+    }
     Outl(kDebugExitPort, static_cast<uint32_t>(status));
-    HaltForever();
+    ShowEndScreenAndRestart(
+        status, exitStatusScreen.meaning(status, exitStatusScreen.argc, exitStatusScreen.argv),
+        keyboard_, clock_);
 }
 
 void PcBackend::DumpScreen() {

@@ -63,6 +63,12 @@ private:
     uint32_t keyWaits_ = 0;
 };
 
+// What the program's exit statuses mean.  Where the program names them
+// (the TALQ kernel), Exit shows the status on the screen once it is
+// reported and restarts the PC; otherwise (the check kernel) it halts.
+using ExitMeaning = const char* (*)(int status, int argc, char* const* argv);
+void ShowExitStatusOnScreen(ExitMeaning meaning, int argc, char* const* argv);
+
 // Points every processor exception at a report on COM1 and the screen.
 void InstallExceptionHandlers();
 
