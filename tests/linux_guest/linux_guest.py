@@ -159,8 +159,9 @@ echo "DISK %(index)d $SG%(index)d $SD%(index)d"
 """
 
 
-def build_initramfs(path, talq, modules, files, script, disks):
-    """`files`: guest path below /work -> text; `script`: what /work/run.sh does."""
+def build_initramfs(path, talq, modules, files, script, disks, programs=None):
+    """`files`: guest path below /work -> text; `script`: what /work/run.sh does;
+    `programs`: further programs for the guest's root (name -> host file)."""
     entries = [("bin", 0o040755, b""), ("dev", 0o040755, b""), ("proc", 0o040755, b""),
                ("sys", 0o040755, b""), ("modules", 0o040755, b""), ("work", 0o040777, b""),
                ("mnt", 0o040755, b""), ("etc", 0o040755, b""),
@@ -177,6 +178,8 @@ def build_initramfs(path, talq, modules, files, script, disks):
                         _read(os.path.join(modules, module + ".ko"))))
     for name, text in files.items():
         entries.append(("work/" + name, 0o100644, text.encode()))
+    for name, program in (programs or {}).items():
+        entries.append((name, 0o100755, _read(program)))
     with gzip.open(path, "wb", compresslevel=1) as out:
         for name, mode, data in entries:
             _cpio_entry(out, name, mode, data)
@@ -217,14 +220,15 @@ class Disk:
                 "-device", ",".join(props)]
 
 
-def run_guest(cache, talq, disks, files, script, limit=GUEST_LIMIT):
+def run_guest(cache, talq, disks, files, script, limit=GUEST_LIMIT, programs=None):
     """Boots the guest, runs `script` in /work and returns the serial output.
-    `files` are put in /work first (name -> text)."""
+    `files` are put in /work first (name -> text), `programs` in / (name ->
+    host file)."""
     vmlinux, modules = prepare_kernel(cache)
     workdir = tempfile.mkdtemp(prefix="talq-guest-")
     try:
         initrd = os.path.join(workdir, "initrd.gz")
-        build_initramfs(initrd, talq, modules, files, script, disks)
+        build_initramfs(initrd, talq, modules, files, script, disks, programs)
         args = ["qemu-system-x86_64", "-machine", "pc,accel=tcg", "-nodefaults", "-serial", "stdio",
                 "-no-reboot", "-display", "none", "-m", "256", "-kernel", vmlinux,
                 "-initrd", initrd, "-append", "console=ttyS0 quiet panic=-1"]
@@ -255,23 +259,39 @@ def disk_names(serial):
     return {int(i): (sg, sd) for i, sg, sd in re.findall(r"^DISK (\d+) (\S+) (\S+)$", serial, re.M)}
 
 
-def talq_run(name, args="", keys=None, machine="machine.json", user=None, result=False):
+def talq_run(name, args="", keys=None, machine="machine.json", user=None, result=False,
+             terminal=None):
     """Shell lines that run talq once and print its status and screen log;
-    with `result`, its TALQ_RESULT file too."""
+    with `result`, its TALQ_RESULT file too.  With `terminal` (a TERM value)
+    standard input and output are the guest's console, a terminal."""
     env = "TALQ_MACHINE=/work/%s TALQ_SCREEN_LOG=/work/%s.log" % (machine, name)
     if keys is not None:
         env += " TALQ_KEYS='%s'" % keys
     if result:
         env += " TALQ_RESULT=/work/%s.json" % name
+    if terminal:
+        env += " TERM=%s" % terminal
     command = "env %s /talq %s" % (env, args)
     if user:
         command = "su -s /bin/sh %s -c \"%s\"" % (user, command)
-    return ("%s > /work/%s.out 2> /work/%s.err\n"
+    output = "< /dev/console > /dev/console" if terminal else "> /work/%s.out" % name
+    return program_run(name, command, output)
+
+
+def record_run(name, device):
+    """Shell lines that run talq-record on a device of the guest."""
+    return program_run(name, "/talq-record %s" % device, "> /work/%s.out" % name)
+
+
+def program_run(name, command, output):
+    """Shell lines that run `command` and print its status, standard error,
+    screen log and result file between markers RunResult reads."""
+    return ("%s %s 2> /work/%s.err\n"
             "echo \"RUN %s STATUS $?\"\n"
             "echo \"RUN %s STDERR\"; cat /work/%s.err\n"
             "echo \"RUN %s SCREENS\"; cat /work/%s.log 2>/dev/null\n"
             "echo \"RUN %s RESULT\"; cat /work/%s.json 2>/dev/null\n"
-            "echo \"RUN %s END\"\n") % ((command,) + (name,) * 10)
+            "echo \"RUN %s END\"\n") % ((command, output) + (name,) * 9)
 
 
 class RunResult:

@@ -13,11 +13,13 @@ import sys
 import tempfile
 import unittest
 
-from linux_guest import Disk, RunResult, disk_names, machine_file, run_guest, talq_run
+from linux_guest import (Disk, RunResult, disk_names, machine_file, record_run, run_guest,
+                         talq_run)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
 
 BINARY = os.environ.get("TALQ_GUEST_BINARY")
+RECORD_BINARY = os.environ.get("TALQ_GUEST_RECORD_BINARY")
 CACHE = os.environ.get("TALQ_GUEST_CACHE")
 PC_KERNEL = os.environ.get("TALQ_PC_KERNEL")
 
@@ -43,18 +45,28 @@ TESTED_ROW = "  Drive 0: ZORVALE KWD4160EG          ZV12345678AB   FAIL     A198
 AGREE_TEST_AND_QUIT = "Space Enter Enter Enter Esc Enter"
 
 
-class GuestRuns:
-    """The interactive flow, the silent run and the Q run on one controller."""
+USAGE = "usage: talq [C | Q | S [C | Q]] (see talq --help)"
 
-    def run_on(self, bus):
+
+class GuestRuns:
+    """The interactive flow, the silent run and the Q run on one controller;
+    the silent run again in a terminal it cannot use (`term`), a typo, one
+    disk named twice, and the record read back."""
+
+    def run_on(self, bus, term):
         # Position 1 is named by its block device, the others by their SCSI
         # generic nodes.
         disks = (Disk(bus, 0, **SUPPORTED), Disk(bus, 1, **UNSUPPORTED), Disk(bus, 2, **OTHER))
         script = (machine_file("machine.json", ((0, "$SG0"), (1, "$SD1"), (3, "$SG2"))) +
                   talq_run("interactive", keys=AGREE_TEST_AND_QUIT) + talq_run("silent", "S", result=True) +
-                  talq_run("quick", "Q", keys="Enter Enter Enter Enter Enter"))
-        serial = run_guest(CACHE, BINARY, disks, {}, script)
-        return {name: RunResult(serial, name) for name in ("interactive", "silent", "quick")}
+                  talq_run("quick", "Q", keys="Enter Enter Enter Enter Enter") +
+                  talq_run("terminal", "S", terminal=term) + talq_run("typo", "sdb") +
+                  machine_file("twice.json", ((0, "$SG0"), (1, "$SD0"))) +
+                  talq_run("twice", "S", machine="twice.json") + record_run("record", "$SG0"))
+        serial = run_guest(CACHE, BINARY, disks, {}, script, programs={"talq-record": RECORD_BINARY})
+        self.names = disk_names(serial)
+        return {name: RunResult(serial, name)
+                for name in ("interactive", "silent", "quick", "terminal", "typo", "twice", "record")}
 
     def check(self, runs):
         interactive = runs["interactive"]
@@ -76,11 +88,36 @@ class GuestRuns:
         self.assertIsNotNone(quick.find_row("There was an error in saving the log"))
         self.assertIsNotNone(quick.find_row("The test result had been saved automatically."))
 
+        # The console is a terminal that cannot show the screen (TERM=dumb,
+        # or no terminfo at all in the guest): the run goes on without one.
+        terminal = runs["terminal"]
+        self.assertEqual(terminal.status, SAVE_FAILED, terminal.stderr)
+        self.assertEqual(terminal.stderr, "")
 
-@unittest.skipUnless(BINARY and CACHE, "TALQ_GUEST_BINARY and TALQ_GUEST_CACHE are set by ctest")
+        typo = runs["typo"]
+        self.assertEqual((typo.status, typo.stderr, typo.screens),
+                         (2, "talq: unexpected argument 'sdb'; %s\n" % USAGE, []))
+
+        sg0, sd0 = self.names[0]
+        twice = runs["twice"]
+        self.assertEqual(twice.status, 2, twice.stderr)
+        self.assertEqual(twice.stderr,
+                         "talq: /work/twice.json: drives[1].device: %s: refused: the same disk (%s) as "
+                         "%s, named before; name each disk once\n" % (sd0, os.path.basename(sd0), sg0))
+        self.assertEqual(twice.screens, [])
+
+        # QEMU's drive aborts the vendor commands, the read-back among them.
+        record = runs["record"]
+        self.assertEqual(record.status, 3, record.stderr)
+        self.assertRegex(record.stderr, r"^talq-record: %s: the drive refused the read-back of its record "
+                         r"\((FBh|C2h): [^)]*\)\n$" % sg0)
+
+
+@unittest.skipUnless(BINARY and RECORD_BINARY and CACHE,
+                     "TALQ_GUEST_BINARY, TALQ_GUEST_RECORD_BINARY and TALQ_GUEST_CACHE are set by ctest")
 class PiixIde(unittest.TestCase, GuestRuns):
     def test_interactive_silent_and_q_runs(self):
-        self.check(self.run_on("ide"))
+        self.check(self.run_on("ide", "dumb"))
         if not (PC_KERNEL and os.path.exists(PC_KERNEL)):
             self.skipTest("no bootable image built to compare the silent run with")
         from qemu_driver import Disk as PcDisk, Guest
@@ -89,10 +126,11 @@ class PiixIde(unittest.TestCase, GuestRuns):
             self.assertEqual(guest.exit_status(limit=120), SAVE_FAILED)
 
 
-@unittest.skipUnless(BINARY and CACHE, "TALQ_GUEST_BINARY and TALQ_GUEST_CACHE are set by ctest")
+@unittest.skipUnless(BINARY and RECORD_BINARY and CACHE,
+                     "TALQ_GUEST_BINARY, TALQ_GUEST_RECORD_BINARY and TALQ_GUEST_CACHE are set by ctest")
 class Ahci(unittest.TestCase, GuestRuns):
     def test_interactive_silent_and_q_runs(self):
-        self.check(self.run_on("ahci"))
+        self.check(self.run_on("ahci", "linux"))  # the guest has no terminfo
 
 
 def iso_image(folder):
@@ -123,18 +161,36 @@ class Refusals(unittest.TestCase):
          "{sg0}: refused: sending ATA commands needs root (the CAP_SYS_RAWIO capability)"),
     )
 
+    # While a silent run tests disk 1 (held from the moment talq has its
+    # block device open), its file system cannot be mounted; after the run
+    # it can (the "mounted" case below).
+    HELD_DURING_A_RUN = (
+        machine_file("held.json", ((0, "$SG1"),)) +
+        "env TALQ_MACHINE=/work/held.json /talq S > /dev/null 2> /work/held.err &\n"
+        "pid=$!; n=0\n"
+        "while ! ls -l /proc/$pid/fd 2>/dev/null | grep -q \"$SD1\\$\" && [ $n -lt 400 ]; do\n"
+        "  sleep 0.05; n=$((n+1))\n"
+        "done\n"
+        "mount -t iso9660 -o ro $SD1 /mnt 2> /dev/null; echo \"MOUNT DURING RUN $?\"\n"
+        "kill -0 $pid 2> /dev/null; echo \"TALQ STILL RUNNING $?\"\n"
+        "umount /mnt 2> /dev/null\n"
+        "wait $pid; echo \"HELD RUN STATUS $?\"\n")
+
     def test_unsafe_devices_are_refused_before_anything_is_sent(self):
         with tempfile.TemporaryDirectory() as folder:
             disks = (Disk("ide", 0, **SUPPORTED),
-                     Disk("ide", 1, content=iso_image(folder), **UNSUPPORTED),
+                     Disk("ide", 1, content=iso_image(folder), **SUPPORTED),
                      Disk("ide", 2, **OTHER))
-            script = ("mount -t iso9660 -o ro $SD1 /mnt\n"
+            script = (self.HELD_DURING_A_RUN + "mount -t iso9660 -o ro $SD1 /mnt\n"
                       "printf 'n\\np\\n1\\n\\n\\nw\\n' | fdisk $SD2 > /dev/null 2>&1\n"
                       "mdev -s; mkswap ${SD2}1 > /dev/null && swapon ${SD2}1\n")
             for name, device, user, _ in self.CASES:
                 script += machine_file(name + ".json", ((0, device),))
                 script += talq_run(name, "S", machine=name + ".json", user=user)
             serial = run_guest(CACHE, BINARY, disks, {}, script)
+        self.assertRegex(serial, r"(?m)^MOUNT DURING RUN [1-9]\d*$")
+        self.assertRegex(serial, r"(?m)^TALQ STILL RUNNING 0$")
+        self.assertRegex(serial, r"(?m)^HELD RUN STATUS %d$" % SAVE_FAILED)
         names = disk_names(serial)
         paths = {"sg%d" % i: sg for i, (sg, _) in names.items()}
         paths.update({"sd%d" % i: sd for i, (_, sd) in names.items()})
