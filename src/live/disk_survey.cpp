@@ -1,21 +1,16 @@
 #include "live/disk_survey.h"
 
+#include "live/text_file.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 
 namespace fs = std::filesystem;
 
 namespace live {
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string Trimmed(const std::string& text) {
     size_t first = 0;
