@@ -40,6 +40,19 @@ struct ExitStatusScreen {
 };
 ExitStatusScreen exitStatusScreen;
 
+// PCI configuration mechanism 1: its address register holds what is
+// written to it; on a board without PCI the port floats.
+constexpr uint16_t kPciConfigAddress = 0xCF8;
+constexpr uint32_t kPciConfigEnable = 0x80000000;
+
+bool HasPci() {
+    const uint32_t saved = Inl(kPciConfigAddress);
+    Outl(kPciConfigAddress, kPciConfigEnable);
+    const bool present = Inl(kPciConfigAddress) == kPciConfigEnable;
+    Outl(kPciConfigAddress, saved);
+    return present;
+}
+
 uint8_t EmulatedLine(uint8_t line) {
     if (line >= kCgaCellLines) return line;
     return line >= kCgaCellLines / 2 ? static_cast<uint8_t>(line + kCgaBottomOffset)
@@ -57,6 +70,11 @@ PcBackend::PcBackend(void* heapArea, size_t heapBytes) : heap_(heapArea, heapByt
 
 void PcBackend::Init() {
     keyboard_.Init();
+    // An ISA-era controller (a 486 board's) has a 16-bit data port: a 32-bit
+    // access there is split by the bus into two at the data port and the
+    // next register.  Two 16-bit transfers move the same bytes anywhere.
+    wideDataPort_ = HasPci();
+    serial::Line("data port %s", wideDataPort_ ? "32 bits (PCI)" : "16 bits (no PCI)");
     cpu::Detect();
     clock_.Init();
     if (clock_.UsesTimeStampCounter()) {
@@ -72,10 +90,18 @@ void PcBackend::OutByte(uint16_t port, uint8_t value) { Outb(port, value); }
 uint16_t PcBackend::InWord(uint16_t port) { return Inw(port); }
 void PcBackend::OutWord(uint16_t port, uint16_t value) { Outw(port, value); }
 void PcBackend::InDwords(uint16_t port, uint32_t* dest, uint32_t count) {
-    InsDwords(port, dest, count);
+    if (wideDataPort_) {
+        InsDwords(port, dest, count);
+    } else {
+        InsWords(port, reinterpret_cast<uint16_t*>(dest), count * 2);
+    }
 }
 void PcBackend::OutDwords(uint16_t port, const uint32_t* src, uint32_t count) {
-    OutsDwords(port, src, count);
+    if (wideDataPort_) {
+        OutsDwords(port, src, count);
+    } else {
+        OutsWords(port, reinterpret_cast<const uint16_t*>(src), count * 2);
+    }
 }
 
 bool PcBackend::KeyCheck(platform::KeyStroke* next) { return keyboard_.Peek(next); }

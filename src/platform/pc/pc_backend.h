@@ -61,6 +61,9 @@ private:
     FixedHeap heap_;
     uint8_t videoMode_ = kTextMode;
     uint32_t keyWaits_ = 0;
+    // 32-bit transfers at the ATA data port; only on a PCI board, whose IDE
+    // controllers take them.
+    bool wideDataPort_ = false;
 };
 
 // What the program's exit statuses mean.  Where the program names them

@@ -29,6 +29,20 @@ inline void Outl(uint16_t port, uint32_t value) {
     asm volatile("outl %0, %1" : : "a"(value), "Nd"(port));
 }
 
+inline uint32_t Inl(uint16_t port) {
+    uint32_t value;
+    asm volatile("inl %1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+inline void InsWords(uint16_t port, uint16_t* dest, uint32_t count) {
+    asm volatile("rep insw" : "+D"(dest), "+c"(count) : "d"(port) : "memory");
+}
+
+inline void OutsWords(uint16_t port, const uint16_t* src, uint32_t count) {
+    asm volatile("rep outsw" : "+S"(src), "+c"(count) : "d"(port) : "memory");
+}
+
 inline void InsDwords(uint16_t port, uint32_t* dest, uint32_t count) {
     asm volatile("rep insl" : "+D"(dest), "+c"(count) : "d"(port) : "memory");
 }
