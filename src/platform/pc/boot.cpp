@@ -5,10 +5,11 @@
 #include <new>
 
 #include "platform/pc/command_line.h"
+#include "platform/pc/cpu.h"
 #include "platform/pc/multiboot.h"
 #include "platform/pc/pc_backend.h"
-#include "platform/pc/program.h"
 #include "platform/pc/ports.h"
+#include "platform/pc/program.h"
 #include "platform/pc/serial.h"
 
 namespace {
@@ -33,6 +34,10 @@ alignas(pc::PcBackend) uint8_t backendStorage[sizeof(pc::PcBackend)];
 pc::Arguments arguments;
 
 constexpr size_t kLoaderNameBytes = 64;
+
+// The status of a kernel that cannot run the program (no floating-point
+// unit): one the program never gives.
+constexpr int kNoFpuStatus = 255;
 
 // Copies one of the information block's texts, if the loader gave it
 // (`info` is nullptr where no multiboot loader started the kernel).
@@ -67,11 +72,20 @@ extern Constructor __init_array_end[];
 
     pc::serial::Init();
     pc::InstallExceptionHandlers();
+    const bool fpu = pc::cpu::StartFpu();
     pc::serial::Line("boot \"%s\"", commandLine);
     pc::serial::Line("loader \"%s\"", loaderNamed ? loaderName : "(unnamed)");
     auto* backend = new (backendStorage) pc::PcBackend(heapArea, kHeapBytes);
     backend->Init();
     platform::Install(backend);
+    if (!fpu) {
+        // The program computes sizes and times in floating point; rather
+        // than fault in the middle of a test, it does not start.
+        const char message[] =
+            "TALQ needs a floating-point unit (a 486DX, a 486SX with a 487, or later).\n";
+        backend->StandardOutput(message, sizeof message - 1);
+        backend->Exit(kNoFpuStatus);
+    }
 
     for (Constructor* c = __init_array_start; c != __init_array_end; ++c) (*c)();
 
@@ -120,7 +134,6 @@ _start:
     mov %cx, %gs
     mov %cx, %ss
     mov $pc_stack_top, %esp
-    fninit
     push %ebx
     push %eax
     call PcStart

@@ -10,6 +10,9 @@ namespace {
 constexpr uint32_t kIdFlag = 1u << 21;
 constexpr uint32_t kFeatureLeaf = 1;
 constexpr uint32_t kFeatureTimeStampCounter = 1u << 4;  // leaf 1, EDX
+constexpr uint32_t kCr0Emulation = 1u << 2;
+constexpr uint32_t kCr0TaskSwitched = 1u << 3;
+constexpr uint16_t kNoFpuAnswer = 0x5A5A;
 
 bool cpuidPresent = false;
 bool timeStampCounterPresent = false;
@@ -57,6 +60,16 @@ void Detect() {
     if (highestLeaf >= kFeatureLeaf) {
         timeStampCounterPresent = (Cpuid(kFeatureLeaf).edx & kFeatureTimeStampCounter) != 0;
     }
+}
+
+bool StartFpu() {
+    uint32_t cr0;
+    asm volatile("movl %%cr0, %0" : "=r"(cr0));
+    cr0 &= ~(kCr0Emulation | kCr0TaskSwitched);
+    asm volatile("movl %0, %%cr0" : : "r"(cr0));
+    uint16_t status = kNoFpuAnswer;
+    asm volatile("fninit\n\tfnstsw %0" : "+m"(status));
+    return status == 0;
 }
 
 bool HasCpuid() { return cpuidPresent; }

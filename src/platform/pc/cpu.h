@@ -14,4 +14,11 @@ bool HasCpuid();
 // CPUID leaf 1 says so (EDX bit 4): the Pentium and everything since.
 bool HasTimeStampCounter();
 
+// Looks for the x87 floating-point unit (a 486SX has none unless a 487 is
+// fitted) and, where it is there, initialises it for use.  The firmware of
+// a PC without one sets CR0.EM, so any x87 instruction would fault: this
+// clears EM and TS first, then the unit answers FNSTSW with a cleared
+// status word or, absent, leaves the word unwritten.
+bool StartFpu();
+
 }  // namespace pc::cpu
