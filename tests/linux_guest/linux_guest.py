@@ -25,6 +25,10 @@ import tempfile
 MODULES = ("scsi_common scsi_mod crct10dif_common crc-t10dif crc64 crc64-rocksoft t10-pi "
            "sd_mod sg libata ata_piix libahci ahci cdrom isofs").split()
 
+# A boot with a USB disk loads these after MODULES: the EHCI controller and
+# the USB mass-storage driver (a SCSI disk that is no ATA drive).
+USB_MODULES = "usb-common usbcore ehci-hcd ehci-pci usb-storage".split()
+
 XZ_MAGIC = b"\xfd7zXZ\x00"
 GUEST_LIMIT = 120  # seconds for one boot with all its runs
 
@@ -60,7 +64,7 @@ def _unpack_vmlinux(vmlinuz, vmlinux):
     os.replace(vmlinux + ".part", vmlinux)
 
 
-def prepare_kernel(cache, wanted=MODULES):
+def prepare_kernel(cache, wanted=MODULES + USB_MODULES):
     """Returns (vmlinux, module folder), fetching them on first use.  The
     folder holds every module of the extracted folders (the live image takes
     more than the guest: USB, input, FAT); `wanted` must be among them.  The
@@ -159,6 +163,10 @@ echo "DISK %(index)d $SG%(index)d $SD%(index)d"
 """
 
 
+def _modules_for(disks):
+    return MODULES + (USB_MODULES if any(d.bus == "usb" for d in disks) else [])
+
+
 def build_initramfs(path, talq, modules, files, script, disks, programs=None):
     """`files`: guest path below /work -> text; `script`: what /work/run.sh does;
     `programs`: further programs for the guest's root (name -> host file)."""
@@ -169,11 +177,11 @@ def build_initramfs(path, talq, modules, files, script, disks, programs=None):
                ("etc/group", 0o100644, b"root:x:0:\nnogroup:x:65534:\n"),
                ("bin/busybox", 0o100755, _read(shutil.which("busybox"))),
                ("talq", 0o100755, _read(talq)),
-               ("init", 0o100755, (INIT % {"modules": " ".join(MODULES), "disks": len(disks),
+               ("init", 0o100755, (INIT % {"modules": " ".join(_modules_for(disks)), "disks": len(disks),
                                            "names": "".join(NAME_DISK % {"index": i, "address": d.address()}
                                                             for i, d in enumerate(disks))}).encode()),
                ("work/run.sh", 0o100644, script.encode())]
-    for module in MODULES:
+    for module in _modules_for(disks):
         entries.append(("modules/%s.ko" % module, 0o100644,
                         _read(os.path.join(modules, module + ".ko"))))
     for name, text in files.items():
@@ -187,7 +195,9 @@ def build_initramfs(path, talq, modules, files, script, disks, programs=None):
 
 
 class Disk:
-    """A QEMU IDE disk: `bus` "ide" (PIIX) or "ahci", `unit` its place there."""
+    """A QEMU IDE disk: `bus` "ide" (PIIX) or "ahci", `unit` its place there;
+    or, `bus` "usb", a USB mass-storage disk on EHCI (QEMU's usb-storage, a
+    SCSI disk that takes no ATA commands; its model is QEMU's own)."""
 
     def __init__(self, bus, unit, model, serial="", firmware="", megabytes=64, content=None):
         self.bus, self.unit, self.model = bus, unit, model
@@ -196,7 +206,8 @@ class Disk:
 
     def address(self):
         """The SCSI address the guest gives the disk: the two PIIX channels are
-        hosts 0 and 1 (master target 0, slave target 1); AHCI's ports follow."""
+        hosts 0 and 1 (master target 0, slave target 1); AHCI's ports follow,
+        or in a boot without AHCI the USB disks (their modules load last)."""
         if self.bus == "ide":
             return "%d:0:%d:0" % (self.unit // 2, self.unit % 2)
         return "%d:0:0:0" % (2 + self.unit)
@@ -208,6 +219,9 @@ class Disk:
                 out.write(_read(self.content))
             out.truncate(self.megabytes * 1024 * 1024)
         drive = "drive%d" % index
+        if self.bus == "usb":
+            return ["-drive", "if=none,id=%s,file=%s,format=raw" % (drive, image),
+                    "-device", "usb-storage,bus=ehci.0,drive=" + drive]
         bus = "ide.%d" % (self.unit // 2) if self.bus == "ide" else "a.%d" % self.unit
         props = ["ide-hd", "bus=" + bus, "drive=" + drive, "model=" + self.model]
         if self.bus == "ide":
@@ -234,6 +248,8 @@ def run_guest(cache, talq, disks, files, script, limit=GUEST_LIMIT, programs=Non
                 "-initrd", initrd, "-append", "console=ttyS0 quiet panic=-1"]
         if any(d.bus == "ahci" for d in disks):
             args += ["-device", "ahci,id=a"]
+        if any(d.bus == "usb" for d in disks):
+            args += ["-device", "usb-ehci,id=ehci"]
         for index, disk in enumerate(disks):
             args += disk.args(workdir, index)
         done = subprocess.run(args, capture_output=True, timeout=limit)

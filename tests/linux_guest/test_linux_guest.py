@@ -150,7 +150,8 @@ class Refusals(unittest.TestCase):
     """Each unsafe device ends the run with status 2 and one line on standard
     error before the program starts (no screen is logged)."""
 
-    # Disk 1 holds a mounted ISO 9660 file system, disk 2 a swap partition.
+    # Disk 1 holds a mounted ISO 9660 file system, disk 2 a swap partition;
+    # disk 3 is a USB disk that takes no ATA commands.
     CASES = (
         ("mounted", "$SG1", None, "{sg1}: refused: {sd1} on it is mounted on /mnt"),
         ("swap", "$SG2", None, "{sg2}: refused: {sd2}1 on it is in use as swap"),
@@ -180,13 +181,14 @@ class Refusals(unittest.TestCase):
         with tempfile.TemporaryDirectory() as folder:
             disks = (Disk("ide", 0, **SUPPORTED),
                      Disk("ide", 1, content=iso_image(folder), **SUPPORTED),
-                     Disk("ide", 2, **OTHER))
+                     Disk("ide", 2, **OTHER), Disk("usb", 0, "QEMU HARDDISK"))
             script = (self.HELD_DURING_A_RUN + "mount -t iso9660 -o ro $SD1 /mnt\n"
                       "printf 'n\\np\\n1\\n\\n\\nw\\n' | fdisk $SD2 > /dev/null 2>&1\n"
                       "mdev -s; mkswap ${SD2}1 > /dev/null && swapon ${SD2}1\n")
             for name, device, user, _ in self.CASES:
                 script += machine_file(name + ".json", ((0, device),))
                 script += talq_run(name, "S", machine=name + ".json", user=user)
+            script += machine_file("usb.json", ((0, "$SG3"),)) + talq_run("usb", "S", machine="usb.json")
             serial = run_guest(CACHE, BINARY, disks, {}, script)
         self.assertRegex(serial, r"(?m)^MOUNT DURING RUN [1-9]\d*$")
         self.assertRegex(serial, r"(?m)^TALQ STILL RUNNING 0$")
@@ -194,6 +196,11 @@ class Refusals(unittest.TestCase):
         names = disk_names(serial)
         paths = {"sg%d" % i: sg for i, (sg, _) in names.items()}
         paths.update({"sd%d" % i: sd for i, (_, sd) in names.items()})
+        # The USB disk takes no ATA command: its line, and no drive there.
+        usb = RunResult(serial, "usb")
+        self.assertEqual(usb.status, 240, usb.stderr)
+        self.assertEqual(usb.stderr, "talq: drive 0 (%s): does not take ATA commands: a USB bridge "
+                         "without ATA pass-through?\n" % paths["sg3"])
         for name, _, _, line in self.CASES:
             with self.subTest(name):
                 run = RunResult(serial, name)
