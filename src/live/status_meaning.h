@@ -1,5 +1,6 @@
-// What TALQ's exit status means, in the words of the README's tables, for
-// the screen the technician reads when the run has ended.
+// What TALQ's exit status means, for the screen the technician reads when
+// the run has ended: the program's statuses as the bare-PC build's end
+// screen words them, and those talq itself gives on a Linux machine.
 #pragma once
 
 #include <string>

@@ -57,16 +57,23 @@ TEST(LiveResultFolder, TheSerialCannotLeaveTheFolderOrBreakAFatName) {
     for (const Row& row : rows) EXPECT_EQ(live::ResultFolderName(time, row.serial), row.name) << row.serial;
 }
 
-TEST(LiveStatusMeaning, TheSilentRunsStatusesMeanOtherThingsThanTheOthers) {
-    EXPECT_EQ(live::StatusMeaning(152, {"S"}), "the outcome could not be written to the drive");
-    EXPECT_EQ(live::StatusMeaning(0, {"S", "C"}), "PASS: the test passed without a bad block");
-    EXPECT_EQ(live::StatusMeaning(0, {}), "the run ended normally (the outcome is on the screen and on the drive)");
-    EXPECT_EQ(live::StatusMeaning(1, {"Q"}), "not enough memory for the transfer buffers or the drive records");
-    EXPECT_EQ(live::StatusMeaning(2, {"S"}),
-              "TALQ refused to start: a drive it cannot use safely (see the line above); nothing was sent");
-    EXPECT_EQ(live::StatusMeaning(245, {"X"}), "bad command line (Parameter Error!)");
-    EXPECT_EQ(live::StatusMeaning(143, {}), "stopped by signal 15");
-    EXPECT_EQ(live::StatusMeaning(100, {}), "not a status TALQ gives");
+TEST(LiveStatusMeaning, TheProgramsStatusesPerRunAndTalqsOwn) {
+    struct Row {
+        int status;
+        Strings args;
+        const char* meaning;
+    } rows[] = {
+        {152, {"S"}, "The outcome could not be written to the drive."},
+        {0, {"S", "C"}, "The QUICK and COMPREHENSIVE TESTs passed without a bad block."},
+        {0, {}, "The run ended; its outcome is on the screen and on the drive."},
+        {1, {"Q"}, "Not enough memory for the transfer buffers or the drive records."},
+        {2, {"S"}, "TALQ refused to start: a drive it cannot use safely (see the line above); nothing was sent."},
+        {245, {"X"}, "Bad command line (\"Parameter Error!\")."},
+        {143, {"S"}, "Stopped by signal 15."},
+        {139, {}, "Stopped by signal 11."},
+        {152, {}, "TALQ gives no meaning to this status for this run."},
+    };
+    for (const Row& row : rows) EXPECT_EQ(live::StatusMeaning(row.status, row.args), row.meaning) << row.status;
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ def boot_twice(test, guest, text_screen, before_restart=lambda: None):
     at = guest.wait_for(r"Starting in 3 seconds", at)
     guest.key("ret")
     at = guest.wait_for(r"^TALQ-LIVE: status 152$", at)
-    test.assertIn("TALQ ended with status 152: the outcome could not be written to the drive",
+    test.assertIn("TALQ ended with status 152: The outcome could not be written to the drive.",
                   guest.text())
     if text_screen:
         test.assertTrue(guest.console_shows("TALQ ended with status 152"))
@@ -202,7 +202,7 @@ class LiveImage(unittest.TestCase):
         silent = folders[-1]
         self.assertEqual(json.loads(read_stick(stick, silent + "/result.json")), SILENT_RESULT)
         self.assertEqual(read_stick(stick, silent + "/status.txt").splitlines()[0],
-                         "TALQ ended with status 152: the outcome could not be written to the drive")
+                         "TALQ ended with status 152: The outcome could not be written to the drive.")
         self.assertIn("--- screen 1 (", read_stick(stick, silent + "/screens.log"))
 
 
