@@ -82,7 +82,9 @@ void CTalq::QuickOutcome(int position, bool quickResult) {
         return;
     }
     bool passed = quickResult;
-    if (passed && record.badBlockCount >= 2) {
+    // A block logged without a sector its command could have failed on
+    // cannot be restored: some sectors went unread, and the drive fails.
+    if (passed && (record.badBlockCount >= 2 || !LoggedBlocksRestorable(position))) {
         SetOutcome(position, 0, kGroupQuickFailed, kDetailBadBlocks);
         passed = false;
     } else if (passed && record.badBlockCount == 1) {
@@ -161,9 +163,11 @@ void CTalq::ComprehensiveOutcome(int position, bool compResult, bool afterRestor
     }
     const uint8_t blocks = records[position].badBlockCount;
     bool passed = compResult;
-    if (passed && ((blocksRestorable == 1 && blocks >= 1) || blocks >= kTooManyToRestore)) {
-        // A block restored once is not offered again, and five or more
-        // blocks are too many to restore.
+    if (passed && ((blocksRestorable == 1 && blocks >= 1) || blocks >= kTooManyToRestore ||
+                   !LoggedBlocksRestorable(position))) {
+        // A block restored once is not offered again, five or more blocks
+        // are too many to restore, and a block logged without a sector its
+        // command could have failed on cannot be restored.
         blocksRestorable = 0;
         SetOutcome(position, 0, kGroupCompFailed, kDetailBadBlocks);
         passed = false;

@@ -138,6 +138,9 @@ public:
     bool RunQuickTestBranch(int position);
     // Rewrites the bad blocks the last test logged; false at the first failure.
     bool RestoreBadBlocks(int position);
+    // Whether every bad block the last test logged names a sector its own
+    // command failed on, so that the restoration may rewrite it.
+    bool LoggedBlocksRestorable(int position) const;
 
     // The steps.  A boolean step returns true when it passed or was aborted.
     uint8_t PreSmartCheck(int position);   // SmartOutcome
@@ -174,7 +177,6 @@ public:
     StepFailure StepFailureOf(uint8_t step) const;  // of a boolean step that returned false
     void EstimateComprehensiveMinutes(int32_t scanSeconds);
     bool ReadVerify(int position, uint32_t lba, uint16_t count);
-    uint32_t FailingLba() const;
     bool ScanCommand(int position, uint8_t step, diag::ScanCursor* scan, bool* passed);
     uint8_t RandomOperation(int position, bool read);   // OperationResult
     uint8_t RandomOperations(int position, bool read);  // HalfResult
@@ -182,6 +184,7 @@ public:
     bool ErrorListHasFatalEntry(int position, uint8_t selector);
     void DrawRestoreDialog();
     bool RewriteLoggedBlock(int position, const uint8_t* entry);
+    uint8_t LastTestBlocks(int position) const;
 
     // State of the random LBAs: 1 at program start, never reseeded.
     uint32_t randomState = 1;

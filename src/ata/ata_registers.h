@@ -49,6 +49,7 @@ constexpr uint8_t kControlSrst = 0x04;  // software reset of both devices of the
 // 6. Device register: the value a command starts from, and the select bit.
 constexpr uint8_t kDeviceChsBase = 0xA0;  // commands by cylinder/head/sector or without an address
 constexpr uint8_t kDeviceLbaBase = 0xE0;  // 28-bit LBA commands; bits 3-0 carry LBA 27-24
+constexpr uint8_t kDeviceLba = 0x40;      // the address registers hold a 28-bit LBA
 constexpr uint8_t kDeviceSlave = 0x10;    // device 1 of the channel
 constexpr uint8_t kDeviceCompactOld = 0x40;  // compact log commands of the older families
 

@@ -26,24 +26,23 @@ bool CTalq::ReadVerify(int position, uint32_t lba, uint16_t count) {
     return IssueCommand(ChannelOf(position), NonData);
 }
 
-uint32_t CTalq::FailingLba() const {
-    return LbaFromRegisters(resultLbaLow, resultLbaMid, resultLbaHigh, resultDevice);
-}
-
-// One READ VERIFY command of a scan.  A failed command is classified with the
-// failing LBA known; a logged bad sector moves the scan behind it.  False
-// when the step ends here: *passed tells whether it ends failed (the failure
-// was not a loggable bad sector) or passing (the drive's last sector was bad).
+// One READ VERIFY command of a scan.  A failed command is classified; a
+// logged bad sector moves the scan behind it, and a failure logged without a
+// sector the command could have failed on moves it behind the command.
+// False when the step ends here: *passed tells whether it ends failed (the
+// failure was not a loggable bad sector) or passing (nothing is left to read).
 bool CTalq::ScanCommand(int position, uint8_t step, ScanCursor* scan, bool* passed) {
     if (ReadVerify(position, scan->lba, scan->count)) {
         scan->Advance();
         return true;
     }
-    records[position].currentStep = step;
-    // Taken before the classification's own reads replace the registers.
-    const uint32_t failing = FailingLba();
+    DriveRecord& record = records[position];
+    record.currentStep = step;
     *passed = ClassifyDeviceError(position);
-    return *passed && scan->SkipBadSector(failing);
+    if (!*passed) return false;
+    const int logged = record.logCount - 1;
+    if (record.cmdLog[logged][kCmdLogUnrestorable]) return scan->SkipCommand();
+    return scan->SkipBadSector(LoggedLba(record.regLog[logged]));
 }
 
 bool CTalq::ScanOuterArea(int position) {

@@ -45,13 +45,29 @@ void CTalq::DrawRestoreDialog() {
     WriteAt(2, 25, kAttrPleaseWait, "Please wait for a moment.");
 }
 
-// One logged sector: zeros written, read back and compared.
+// The blocks of the test just run are the last badBlockCount log entries.
+uint8_t CTalq::LastTestBlocks(int position) const {
+    const DriveRecord& record = records[position];
+    return record.badBlockCount <= record.logCount ? record.badBlockCount : record.logCount;
+}
+
+bool CTalq::LoggedBlocksRestorable(int position) const {
+    const DriveRecord& record = records[position];
+    for (int k = record.logCount - LastTestBlocks(position); k < record.logCount; ++k) {
+        if (record.cmdLog[k][kCmdLogUnrestorable]) return false;
+    }
+    return true;
+}
+
+// One logged sector: zeros written, read back and compared.  The address is
+// the logged sector's and the device byte that of the position under test,
+// whatever device the drive named, so the commands reach the tested drive
+// and the sector its command failed on.
 bool CTalq::RewriteLoggedBlock(int position, const uint8_t* entry) {
     const uint8_t channel = ChannelOf(position);
-    // The device byte comes from the log, so the commands reach the drive and
-    // the sector that failed.
-    LoadTaskFile(0, 1, entry[kRegLogLbaLow], entry[kRegLogLbaMid], entry[kRegLogLbaHigh],
-                 entry[kRegLogDevice], kCmdReadSectors);
+    const uint32_t lba = LoggedLba(entry);
+    LoadTaskFile(0, 1, LbaLow(lba), LbaMid(lba), LbaHigh(lba), DeviceForLba(position, lba),
+                 kCmdReadSectors);
     std::memset(writeBuffer, 0, ata::kSectorBytes);
     TaskFile.command = kCmdWriteSectors;
     if (!IssueCommand(channel, DataOut)) return false;
@@ -64,12 +80,13 @@ bool CTalq::RestoreBadBlocks(int position) {
     DriveRecord& record = records[position];
     DrawRestoreDialog();
     if (!buffersAllocated) return false;
+    // A block logged without a sector its command could have failed on is
+    // never offered; should one be asked for all the same, nothing is written.
+    if (!LoggedBlocksRestorable(position)) return false;
     if (!SetFeatures(position, kFeatureDisableReadAhead, 0)) return false;
     if (!SetFeatures(position, kFeatureDisableWriteCache, 0)) return false;
 
-    // The blocks of the test just run are the last badBlockCount log entries.
-    const uint8_t blocks =
-        record.badBlockCount <= record.logCount ? record.badBlockCount : record.logCount;
+    const uint8_t blocks = LastTestBlocks(position);
     const int width = SegmentWidth(blocks);
     for (uint8_t k = 0; k < blocks; ++k) {
         uint8_t* entry = record.regLog[record.logCount - blocks + k];

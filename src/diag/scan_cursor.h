@@ -53,6 +53,17 @@ struct ScanCursor {
         return true;
     }
 
+    // A failure was logged without a sector the drive could have failed on:
+    // none of the command's sectors is known to be bad, and none is read
+    // again; the scan goes on right after them.  False when they were the
+    // drive's last.
+    bool SkipCommand() {
+        lba += count;
+        if (lba >= total) return false;
+        ShortenAtEnd();
+        return true;
+    }
+
     // Nothing is left to read (a drive of 0 sectors, or the end was reached).
     bool Exhausted() const { return count == 0; }
 

@@ -24,6 +24,25 @@ SenseOffsets SenseOffsetsOf(FamilyCode family) {
     return {2, 13};
 }
 
+// Whether the failing sector the drive reported lies in the range of the
+// command as issued (a 28-bit LBA command; a command without an address has
+// no range).  A drive, bridge or firmware that names any other sector is not
+// believed: that sector was never read by the command.
+bool InCommandRange(const uint8_t* commandEntry, const uint8_t* resultEntry) {
+    if (!(commandEntry[kCmdLogDevice] & ata::kDeviceLba)) return false;
+    const uint8_t countRegister = commandEntry[kCmdLogSectorCount];
+    const uint32_t count = countRegister != 0 ? countRegister : ata::kCountZeroSectors;
+    return LoggedLba(resultEntry) - LoggedLba(commandEntry) < count;
+}
+
+// A failure whose sector is not believed is logged with the command's own
+// first sector, marked so that it is never rewritten.
+void TakeCommandAddress(uint8_t* commandEntry, uint8_t* resultEntry) {
+    constexpr int kAddressBytes[] = {kCmdLogLbaLow, kCmdLogLbaMid, kCmdLogLbaHigh, kCmdLogDevice};
+    for (int at : kAddressBytes) resultEntry[at] = commandEntry[at];
+    commandEntry[kCmdLogUnrestorable] = 1;
+}
+
 }  // namespace
 
 // Byte 0 is the step that ran the command; byte 8 (restored) starts at 0.
@@ -76,11 +95,14 @@ bool CDrvInfo::ClassifyDeviceError(int position, FailureCause cause) {
         applink::SetErrorClass(*this, kErrorClassTimeout);
         return false;
     }
-    // After a verdict no command failed: an unreadable-sector sense is left
-    // from an earlier command, and logging it would record the SMART or
-    // buffer command as a bad sector to be rewritten.
-    if (senseKey != kSenseKeyMediumError || asc != kAscUnrecoveredRead ||
-        cause == VerdictOnly) {
+    // An unreadable-sector sense may be left from an earlier command: after
+    // a verdict no command failed, and a drive that aborts a command keeps
+    // its last sense.  Only a command that itself reports uncorrectable data
+    // (UNC) found a bad block; logging any other would record a sector that
+    // was never found unreadable.
+    const bool failedOnData = (resultEntry[kRegLogError] & ata::kErrorUnc) != 0;
+    if (senseKey != kSenseKeyMediumError || asc != kAscUnrecoveredRead || cause == VerdictOnly ||
+        !failedOnData) {
         applink::SetErrorClass(*this, kErrorClassOther);
         return false;
     }
@@ -89,6 +111,7 @@ bool CDrvInfo::ClassifyDeviceError(int position, FailureCause cause) {
         applink::SetErrorClass(*this, kErrorClassLogFull);
         return false;
     }
+    if (!InCommandRange(commandEntry, resultEntry)) TakeCommandAddress(commandEntry, resultEntry);
     std::memcpy(record.cmdLog[record.logCount], commandEntry, kCaptureBytes);
     std::memcpy(record.regLog[record.logCount], resultEntry, kCaptureBytes);
     ++record.badBlockCount;

@@ -86,7 +86,12 @@ constexpr int kCmdLogLbaLow = 3;
 constexpr int kCmdLogLbaMid = 4;
 constexpr int kCmdLogLbaHigh = 5;
 constexpr int kCmdLogDevice = 6;
-constexpr int kCmdLogCommand = 7;  // byte 8 stays 0
+constexpr int kCmdLogCommand = 7;
+// 1 when the drive named no sector the command could have failed on (an
+// address outside the command's range, or a command without one): both
+// entries then hold the command's own first sector, and the block is never
+// rewritten.  Otherwise 0.  The result record does not carry this byte.
+constexpr int kCmdLogUnrestorable = 8;
 
 // Bytes of one regLog entry: the result registers read back after the command.
 constexpr int kRegLogStep = 0;
@@ -98,6 +103,14 @@ constexpr int kRegLogLbaHigh = 5;
 constexpr int kRegLogDevice = 6;  // low nibble: LBA bits 27..24
 constexpr int kRegLogStatus = 7;
 constexpr int kRegLogRestored = 8;  // 1 once the block has been rewritten
+
+static_assert(kCmdLogLbaLow == kRegLogLbaLow && kCmdLogLbaMid == kRegLogLbaMid &&
+              kCmdLogLbaHigh == kRegLogLbaHigh && kCmdLogDevice == kRegLogDevice);
+// The LBA of a cmdLog or regLog entry (both keep the address at the same bytes).
+constexpr uint32_t LoggedLba(const uint8_t* entry) {
+    return LbaFromRegisters(entry[kRegLogLbaLow], entry[kRegLogLbaMid], entry[kRegLogLbaHigh],
+                            entry[kRegLogDevice]);
+}
 
 // driveClass values, set at discovery.
 constexpr uint8_t kClassSupported = 0;      // ZORVALE drive of a supported model

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 
-#include "drive/shared_types.h"
 #include "diag/megabytes.h"
+#include "drive/shared_types.h"
 #include "engine_fixture.h"
-#include "support/screen_picture.h"
 #include "support/ata_wire.h"
+#include "support/rule_builder.h"
+#include "support/screen_picture.h"
 
 namespace test {
 namespace {
@@ -163,6 +164,44 @@ TEST_F(ComprehensiveTest, UnreadableSectorsAreLoggedAndTheScanResumesBehindThem)
         }
         ExpectScanAround(Sent(wire::kOpReadVerify), total, bad);
         EXPECT_EQ(PaintedCells(kBarRow), Cells(50));
+    }
+}
+
+// A drive that names a sector outside the failed command: the failure is
+// logged at the command's first sector, marked never to be rewritten, and the
+// scan goes on right after the command, so it neither jumps back nor ahead
+// and never reads past the drive's end.
+TEST_F(ComprehensiveTest, AFailureNamingASectorOutsideItsCommandIsPassedOver) {
+    const uint32_t total = 2000077;
+    const struct {
+        uint32_t bad;
+        uint32_t named;
+        uint32_t commandStart;
+    } cases[] = {
+        {12345, 0, 12288},
+        {12345, 1900000, 12288},
+        {total - 300, 0, 1999616},    // in the last full command
+        {total - 1, total, 1999872},  // in the shortened last one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bad);
+        sim::DriveConfig drive = HealthyDrive(total);
+        drive.badSectors = {c.bad};
+        sim::FaultRule names = test::Leaves(
+            {{wire::kOpReadVerify, std::nullopt}},
+            {std::nullopt, static_cast<uint8_t>(c.named), static_cast<uint8_t>(c.named >> 8),
+             static_cast<uint8_t>(c.named >> 16), std::nullopt});
+        names.hasRange = true;
+        names.firstLba = names.lastLba = c.bad;
+        drive.faultRules = {names};
+        Start(drive);
+
+        EXPECT_TRUE(app->RunComprehensiveTest(position));
+        ASSERT_EQ(Record().logCount, 1);
+        EXPECT_EQ(LoggedLba(Record().regLog[0]), c.commandStart);
+        EXPECT_EQ(Record().cmdLog[0][kCmdLogUnrestorable], 1);
+        EXPECT_FALSE(app->LoggedBlocksRestorable(position));
+        ExpectWholeDriveRead(Sent(wire::kOpReadVerify), total);
     }
 }
 

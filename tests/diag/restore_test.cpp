@@ -191,6 +191,46 @@ TEST_F(Restore, BlockLoggedByAQuickTestOnASlaveDriveIsRestored) {
     EXPECT_EQ(Record().badBlockCount, 0);
 }
 
+// The device byte of the rewrite is the tested position's, whatever device
+// the drive named with the failure: the neighbour on the channel is never
+// written.
+TEST_F(Restore, TheDeviceByteComesFromThePositionNotFromTheLog) {
+    for (int tested : {0, 1}) {
+        SCOPED_TRACE(tested);
+        sim::DriveConfig drive = HealthyDrive(2000000, tested);
+        drive.badSectors = {5000};
+        Start(drive, {HealthyDrive(2000000, tested ^ 1)});
+        LogBlock(5000);
+        uint8_t* reg = Record().regLog[0];
+        reg[kRegLogDevice] = static_cast<uint8_t>(DeviceForLba(tested ^ 1, 5000) & ~0x40);
+
+        EXPECT_TRUE(app->RestoreBadBlocks(position));
+        for (const TraceEntry& sent : machine->Commands()) {
+            EXPECT_EQ(sent.position, tested);
+            if (sent.command != wire::kOpSetFeatures) {
+                EXPECT_EQ(sent.device, DeviceForLba(tested, 5000));
+            }
+        }
+        EXPECT_TRUE(Drive().Readable(5000));
+    }
+}
+
+// A block logged without a sector its command could have failed on is never
+// rewritten, even when the restoration is asked for: nothing is sent.
+TEST_F(Restore, ABlockLoggedAtItsCommandsStartIsNeverRewritten) {
+    sim::DriveConfig drive = HealthyDrive(2000000);
+    drive.badSectors = {5000};
+    Start(drive);
+    LogBlock(5000);
+    LogBlock(4864);
+    Record().cmdLog[1][kCmdLogUnrestorable] = 1;
+
+    EXPECT_FALSE(app->LoggedBlocksRestorable(position));
+    EXPECT_FALSE(app->RestoreBadBlocks(position));
+    EXPECT_TRUE(machine->Commands().empty());
+    EXPECT_EQ(Record().regLog[0][kRegLogRestored], 0);
+}
+
 // The restoration cannot be aborted: it never looks at the keyboard, so a
 // key typed meanwhile is still waiting afterwards.
 TEST_F(Restore, KeysAreNotReadWhileRestoring) {

@@ -159,6 +159,70 @@ TEST_F(Classify, CapturesTheCommandAsIssuedAndTheRegistersOfTheFailure) {
     EXPECT_EQ(records[1].cmdLog[5][0], 0xEE);
 }
 
+// Where the drive says its READ VERIFY of 123450h..123457h failed.  A sector
+// is believed only inside the command's range and with UNC; any other is
+// logged as the command's first sector, marked never to be rewritten, and a
+// failure without UNC is no bad block whatever the sense (it may be left
+// from an earlier command).
+TEST_F(Classify, TheFailingSectorIsBelievedOnlyInsideTheCommandAndWithUnc) {
+    const std::vector<sim::CommandMatch> readVerify = {{wire::kOpReadVerify, std::nullopt}};
+    const auto reports = [&](uint32_t lba) {
+        return test::Leaves(
+            readVerify, {std::nullopt, static_cast<uint8_t>(lba), static_cast<uint8_t>(lba >> 8),
+                         static_cast<uint8_t>(lba >> 16), std::nullopt});
+    };
+    const auto endsWith = [&](uint8_t error, sim::Sense sense) {
+        sim::FaultRule rule = test::Refuses(readVerify);
+        rule.error = error;
+        rule.sense = sense;
+        return rule;
+    };
+    const sim::Sense unreadable = {0x03, 0x11, 0x00};
+    const struct {
+        const char* name;
+        std::vector<sim::FaultRule> rules;
+        bool logged;
+        uint32_t loggedLba;
+        uint8_t unrestorable;
+    } cases[] = {
+        {"the unreadable sector", {}, true, kBadSector, 0},
+        {"the range's last sector", {reports(kScanStart + 7)}, true, kScanStart + 7, 0},
+        {"LBA registers 0", {reports(0)}, true, kScanStart, 1},
+        {"the sector before the range", {reports(kScanStart - 1)}, true, kScanStart, 1},
+        {"the sector after the range", {reports(kScanStart + 8)}, true, kScanStart, 1},
+        {"LBA bits 24-27 in the device byte",
+         {test::Leaves(readVerify, {std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0xF1})},
+         true,
+         kScanStart,
+         1},
+        // The abort leaves the range's first sector in the address registers.
+        {"UNC with another error bit", {endsWith(0x41, unreadable)}, true, kScanStart, 0},
+        {"ABRT with an unreadable-sector sense",
+         {endsWith(wire::kErrorAbrt, unreadable)},
+         false,
+         0,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::DriveConfig drive = FailingDrive(3150, 1, F::Unreadable);
+        drive.faultRules = c.rules;
+        Boot(drive);
+        app->familyCode = 3150;
+        records[1].currentStep = 3;
+        FailReadVerify(1);
+
+        EXPECT_EQ(app->ClassifyDeviceError(1), c.logged);
+        EXPECT_EQ(app->errorClass, c.logged ? 0 : 7);
+        ASSERT_EQ(records[1].logCount, c.logged ? 1 : 0);
+        EXPECT_EQ(records[1].badBlockCount, records[1].logCount);
+        if (!c.logged) continue;
+        EXPECT_EQ(LoggedLba(records[1].regLog[0]), c.loggedLba);
+        EXPECT_EQ(records[1].cmdLog[0][kCmdLogUnrestorable], c.unrestorable);
+        EXPECT_EQ(records[1].regLog[0][kRegLogError] & 0x40, 0x40);
+    }
+}
+
 // After a verdict (a SMART check, a buffer read back different) no command
 // failed: a sense that still reports an unreadable sector is an earlier
 // command's, and the command just sent is not a bad block.

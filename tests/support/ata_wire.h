@@ -33,6 +33,7 @@ constexpr uint8_t kStatusErr = 0x01;  // the command ended with an error
 
 // Error register bits.
 constexpr uint8_t kErrorAbrt = 0x04;  // the command was aborted
+constexpr uint8_t kErrorUnc = 0x40;   // the data could not be read
 
 // SMART subcommands (features register) and the key in LBA mid / high.
 constexpr uint8_t kSubSmartReadData = 0xD0;
