@@ -46,7 +46,9 @@ uint8_t MediaWatch::InByte(uint16_t port) {
         }
         if (port == kError) return 0;
     }
-    return ForwardingBackend::InByte(port);
+    const uint8_t value = ForwardingBackend::InByte(port);
+    if (port == kError && mediaRead_ && value == ata::kErrorAbrt) return ata::kErrorUnc;
+    return value;
 }
 
 void MediaWatch::OutByte(uint16_t port, uint8_t value) {
@@ -62,6 +64,8 @@ void MediaWatch::OutByte(uint16_t port, uint8_t value) {
 void MediaWatch::CommandWritten(uint8_t command) {
     answeringSense_ = command == kCmdVendorSense;
     senseWordsLeft_ = answeringSense_ ? kSenseWords : 0;
+    mediaRead_ = command == kCmdReadSectors || command == kCmdReadVerify ||
+                 command == kCmdReadVerifyNoRetry;
     if (command == kCmdReadSectors) ++trace.reads;
     if (command != kCmdReadVerify && command != kCmdReadVerifyNoRetry) return;
     const uint32_t lba = static_cast<uint32_t>(taskFile_[6] & 0x0F) << 24 |

@@ -5,7 +5,10 @@
 // The sense answer is that of a drive after an unrecovered read error
 // (medium error 03h, additional code 11h, at the offsets of every family's
 // layout), so a read that QEMU failed can be told as a bad sector and logged
-// by the engine.  Every other command goes to the drive.
+// by the engine.  QEMU ends a read it fails as an aborted command (ABRT),
+// where a drive reports uncorrectable data (UNC), which the engine needs
+// before it logs a bad sector: the watch shows a failed read's error
+// register as a drive would.  Every other command goes to the drive.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,7 @@ private:
 
     uint8_t taskFile_[8] = {};  // last values written to 1F0h..1F7h
     bool answeringSense_ = false;
+    bool mediaRead_ = false;  // the last command reads sectors
     uint32_t senseWordsLeft_ = 0;
 };
 
