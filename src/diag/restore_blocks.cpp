@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/talq.h"
+#include "ata/read_back.h"
 #include "drive/shared_types.h"
 #include "ui/cells.h"
 
@@ -71,6 +72,7 @@ bool CTalq::RewriteLoggedBlock(int position, const uint8_t* entry) {
     std::memset(writeBuffer, 0, ata::kSectorBytes);
     TaskFile.command = kCmdWriteSectors;
     if (!IssueCommand(channel, DataOut)) return false;
+    ClearForReadBack(*this, ata::kSectorBytes);
     TaskFile.command = kCmdReadSectors;
     if (!IssueCommand(channel, DataIn)) return false;
     return CompareBuffers(0, 0, ata::kSectorBytes) == 0;

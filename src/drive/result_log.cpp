@@ -3,6 +3,7 @@
 // the drive reports in its sense data (FDh, read back with FCh).
 #include <cstring>
 
+#include "ata/read_back.h"
 #include "drive/app_link.h"
 #include "drive/compact_location.h"
 #include "drive/drv_info.h"
@@ -50,6 +51,7 @@ bool CDrvInfo::SaveResultLogExtended(int position) {
 
     if (!UnlockVendorCommands(position)) return false;
     if (!WriteLogSectors(position, ata::kPageLogArea)) return false;
+    ClearForReadBack(*this, sizeof(record));
     if (!ReadLogSectors(position, ata::kPageLogArea)) return false;
     return std::memcmp(readBuffer, writeBuffer, sizeof(record)) == 0;
 }

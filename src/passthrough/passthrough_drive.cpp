@@ -1,5 +1,7 @@
 #include "passthrough/passthrough_drive.h"
 
+#include <algorithm>
+
 #include "passthrough/ata_opcodes.h"
 
 namespace passthrough {
@@ -27,9 +29,33 @@ constexpr uint64_t kHangMarginNs = 500 * sim::kNsPerMs;
 constexpr AtaResultRegisters kResetSignature = {kErrorDiagnosticPassed, 0x01, 0x01, 0x00,
                                                 0x00, 0x00, kStatusReady};
 
+// What a data-in buffer holds where no data arrived: what an undriven data
+// bus reads, so a read that moved nothing never echoes the last write.
+constexpr uint8_t kNoDataByte = 0xFF;
+
+// The guard's one decoding of a task file's address: the 28-bit LBA of the
+// address registers in LBA mode (bits 27-24 in the device register).
 uint32_t LbaOf(uint8_t device, uint8_t high, uint8_t mid, uint8_t low) {
     return static_cast<uint32_t>(device & kDeviceHeadMask) << 24 | static_cast<uint32_t>(high) << 16 |
            static_cast<uint32_t>(mid) << 8 | low;
+}
+uint32_t LbaOf(const AtaTaskFile& command) {
+    return LbaOf(command.device, command.lbaHigh, command.lbaMid, command.lbaLow);
+}
+uint32_t LbaOf(const AtaResultRegisters& registers) {
+    return LbaOf(registers.device, registers.lbaHigh, registers.lbaMid, registers.lbaLow);
+}
+
+bool ReadsSectors(uint8_t command) {
+    return command == kCmdReadSectors || command == kCmdReadSectorsNoRetry ||
+           command == kCmdReadVerify || command == kCmdReadVerifyNoRetry;
+}
+
+// A sector the failed read itself covered: inside the range of the command
+// as issued (a count of 0 stands for 256 sectors).
+bool InCommandRange(const AtaTaskFile& command, uint32_t lba) {
+    const uint32_t count = command.sectorCount == 0 ? kMaxTransferSectors : command.sectorCount;
+    return lba - LbaOf(command) < count;
 }
 
 }  // namespace
@@ -111,6 +137,9 @@ void PassthroughDrive::WriteCommand(uint8_t opcode) {
 }
 
 void PassthroughDrive::RunCommand() {
+    if (shape_.protocol == AtaProtocol::PioDataIn) {
+        std::fill_n(data_.begin(), shape_.sectors * kSectorBytes, kNoDataByte);
+    }
     const AtaReply reply = device_.Run(latched_, shape_, data_.data());
     clock_.Advance(reply.elapsedNs);
     Finish(reply);
@@ -137,10 +166,18 @@ void PassthroughDrive::Finish(const AtaReply& reply) {
     }
 }
 
+// A sector becomes writable only where a failed read of it says so: a read
+// in LBA mode that ended with uncorrectable data (UNC) and names, in the
+// drive's own registers, a sector inside its own range.  An abort, a
+// transport's guess or an address outside the command (a bridge's bug, a
+// register left from an earlier command) makes nothing writable.
 void PassthroughDrive::NoteFailingSector(const AtaReply& reply) {
-    if (!reply.addressFromDrive || !(latched_.device & kDeviceLba)) return;
-    const AtaResultRegisters& r = reply.registers;
-    failingSectors_.insert(LbaOf(r.device, r.lbaHigh, r.lbaMid, r.lbaLow));
+    if (!reply.addressFromDrive || !ReadsSectors(latched_.command) ||
+        !(latched_.device & kDeviceLba) || !(reply.registers.error & kErrorUnc)) {
+        return;
+    }
+    const uint32_t failing = LbaOf(reply.registers);
+    if (InCommandRange(latched_, failing)) failingSectors_.insert(failing);
 }
 
 bool PassthroughDrive::MayWrite() const {
@@ -148,8 +185,7 @@ bool PassthroughDrive::MayWrite() const {
         return true;
     }
     return latched_.sectorCount == 1 && (latched_.device & kDeviceLba) &&
-           failingSectors_.count(
-               LbaOf(latched_.device, latched_.lbaHigh, latched_.lbaMid, latched_.lbaLow)) != 0;
+           failingSectors_.count(LbaOf(latched_)) != 0;
 }
 
 // The drive keeps its own device-select bit; a drive of today no longer

@@ -14,10 +14,14 @@
 // BSY, as with a hung drive; then it reads aborted.  A transport failure
 // reads as an aborted command.
 //
-// User sectors are written only where the drive itself reported a failing
-// sector in this run (the restoration of a bad block): a WRITE SECTORS of
-// one sector anywhere else is aborted without reaching the drive, so an
-// address the drive did not give can never be overwritten.
+// User sectors are written only where a failed read of that sector in this
+// run reported it unreadable (the restoration of a bad block): the read
+// ended with UNC and the drive's own registers named a sector inside the
+// read's range.  A WRITE SECTORS of one sector anywhere else is aborted
+// without reaching the drive, so an address the drive did not give for a
+// read that covered it can never be overwritten.  A data-in starts from a
+// buffer of FFh bytes, so a transfer that moved nothing never echoes the
+// last write.
 #pragma once
 
 #include <cstdint>

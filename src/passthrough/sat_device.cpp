@@ -65,6 +65,18 @@ void ClassifyCheckCondition(const AtaTaskFile& taskFile, AtaReply* reply) {
     reply->registers = RegistersFromSense(sense, taskFile);
 }
 
+// Data that did not all arrive is not data: the command fails as a drive
+// aborts one, with no address of the drive's, so nothing it read is used
+// and no sector becomes writable.
+void FailShortTransfer(const AtaTaskFile& taskFile, AtaReply* reply) {
+    reply->outcome = AtaOutcome::DeviceError;
+    reply->registersFromDrive = false;
+    reply->addressFromDrive = false;
+    reply->registers = EchoRegisters(taskFile);
+    reply->registers.status = kStatusReady | kStatusErr;
+    reply->registers.error = kErrorAbrt;
+}
+
 }  // namespace
 
 bool LooksTimedOut(uint64_t elapsedNs, uint32_t timeoutMs) {
@@ -133,10 +145,12 @@ AtaReply SatDevice::Run(const AtaTaskFile& taskFile, const CommandShape& shape, 
     if (clean && result.scsiStatus == kScsiStatusGood) {
         reply.outcome = AtaOutcome::Completed;
         reply.registers = EchoRegisters(taskFile);
-        return reply;
-    }
-    if (clean && result.scsiStatus == kScsiStatusCheckCondition && reply.sense.present) {
+    } else if (clean && result.scsiStatus == kScsiStatusCheckCondition && reply.sense.present) {
         ClassifyCheckCondition(taskFile, &reply);
+    }
+    if (reply.outcome == AtaOutcome::Completed && shape.protocol == AtaProtocol::PioDataIn &&
+        result.residual != 0) {
+        FailShortTransfer(taskFile, &reply);
     }
     if (reply.outcome == AtaOutcome::TransportFailure && LooksTimedOut(result.elapsedNs, shape.timeoutMs)) {
         reply.outcome = AtaOutcome::TimedOut;

@@ -46,6 +46,7 @@ ScsiResult SgIoTransport::Execute(const ScsiRequest& request) {
     result.hostStatus = header.host_status;
     result.driverStatus = header.driver_status;
     result.senseLength = header.sb_len_wr;
+    result.residual = header.resid > 0 ? static_cast<uint32_t>(header.resid) : 0;
     return result;
 }
 

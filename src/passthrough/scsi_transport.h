@@ -30,6 +30,9 @@ struct ScsiResult {
     uint16_t driverStatus = 0;  // the SCSI midlayer's verdict (DRIVER_*)
     uint8_t sense[kSenseBufferBytes] = {};
     uint8_t senseLength = 0;
+    // Bytes of the data phase that did not move (the kernel's residual
+    // count): a short transfer still ends GOOD.
+    uint32_t residual = 0;
     uint64_t elapsedNs = 0;     // wall time the request took
 };
 

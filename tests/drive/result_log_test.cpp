@@ -27,6 +27,8 @@ protected:
     // Where the next booted drive keeps its compact log sector (LBA high,
     // mid); empty: its family's place.
     std::vector<uint8_t> compactLocation;
+    // Further rules of the next booted drive.
+    std::vector<sim::FaultRule> rules;
 
     // A drive of `family` at `position` (with a neighbour on its channel),
     // `fault` and `compactLocation`, the machine's clock at 2026-12-16 09:30:45, and the application as a
@@ -36,6 +38,7 @@ protected:
         sim::DriveConfig drive = test::DriveOfModel(std::string("ZORVALE KWN4080E") + letter17, position);
         drive.family = family;
         drive.compactLocation = compactLocation;
+        drive.faultRules = rules;
         if (fault != nullptr) drive.faults = {fault};
         if (aborted.has_value()) {
             sim::FaultRule rule = test::Refuses({*aborted});
@@ -166,6 +169,25 @@ TEST_F(ResultLog, ExtendedReadBackDifferingInTheSecondSectorFails) {
     FillRecord(0);
     EXPECT_FALSE(app->SaveResultLog(0));
     EXPECT_EQ(machine->Commands().size(), 3u);
+}
+
+// A read-back whose phase the drive ends after the first sector brings no
+// second sector: what an earlier read-back of the same record left in the
+// read buffer must not pass for it.
+TEST_F(ResultLog, ExtendedReadBackThatEndsEarlyFails) {
+    sim::FaultRule endsEarly;
+    endsEarly.commands = {{wire::kOpReadPages, 0xA0}};
+    endsEarly.effect = sim::FaultEffect::EndPhase;
+    endsEarly.block = 1;
+    endsEarly.nth = 2;
+    rules = {endsEarly};
+    BootDrive(2517);
+    FillRecord(0);
+    ASSERT_TRUE(app->SaveResultLog(0));
+
+    EXPECT_FALSE(app->SaveResultLog(0));
+    EXPECT_EQ(machine->Commands().back().command, wire::kOpReadPages);
+    EXPECT_EQ(machine->Commands().back().sectors, 1u);
 }
 
 // Either form ends at its first command that fails: the sense read, the

@@ -24,18 +24,24 @@ constexpr uint8_t kRegLbaHigh = 5;
 constexpr uint8_t kRegDevice = 6;
 constexpr uint8_t kRegStatus = 7;
 
+// Writes the task file in the order the command layer does, then the command.
+void IssueTo(PassthroughDrive& drive, const AtaTaskFile& tf) {
+    drive.WriteRegister(kRegFeatures, tf.features, true);
+    drive.WriteRegister(kRegSectorCount, tf.sectorCount, true);
+    drive.WriteRegister(kRegLbaLow, tf.lbaLow, true);
+    drive.WriteRegister(kRegLbaMid, tf.lbaMid, true);
+    drive.WriteRegister(kRegLbaHigh, tf.lbaHigh, true);
+    drive.WriteRegister(kRegDevice, tf.device, true);
+    drive.WriteCommand(tf.command);
+}
+
+void WriteOneSector(PassthroughDrive& drive) {
+    for (int word = 0; word < 256; ++word) drive.WriteData(0);
+}
+
 class DriveFixture : public ::testing::Test {
 protected:
-    // Writes the task file in the order the command layer does, then the command.
-    void Issue(const AtaTaskFile& tf) {
-        drive.WriteRegister(kRegFeatures, tf.features, true);
-        drive.WriteRegister(kRegSectorCount, tf.sectorCount, true);
-        drive.WriteRegister(kRegLbaLow, tf.lbaLow, true);
-        drive.WriteRegister(kRegLbaMid, tf.lbaMid, true);
-        drive.WriteRegister(kRegLbaHigh, tf.lbaHigh, true);
-        drive.WriteRegister(kRegDevice, tf.device, true);
-        drive.WriteCommand(tf.command);
-    }
+    void Issue(const AtaTaskFile& tf) { IssueTo(drive, tf); }
     AtaResultRegisters ReadBack() {
         return {drive.ReadRegister(kRegFeatures), drive.ReadRegister(kRegSectorCount),
                 drive.ReadRegister(kRegLbaLow),   drive.ReadRegister(kRegLbaMid),
@@ -194,21 +200,17 @@ TEST_F(DriveFixture, SlaveKeepsItsSelectBitAndReadySeekCompleteIsShown) {
     EXPECT_EQ(drive.ReadRegister(kRegStatus), 0x50);
 }
 
-void WriteOneSector(PassthroughDrive& drive) {
-    for (int word = 0; word < 256; ++word) drive.WriteData(0);
-}
-
 TEST_F(DriveFixture, UserSectorsAreWrittenOnlyWhereTheDriveReportedAFailure) {
     // Nothing failed yet: a write of sector 1234h is refused.
     Issue({0, 1, 0x34, 0x12, 0x00, 0xE0, kCmdWriteSectors});
     EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
-    // A scan from 1000h fails at 1234h, as the drive says.
+    // A scan from 1200h fails at 1234h, as the drive says.
     transport.Queue({WithSense(DescriptorSense(kSenseKeyMediumError, 0x11, 0x04,
                                                {0x40, 0x00, 0x34, 0x12, 0x00, 0xE0, 0x51})),
                      {}});
-    Issue({0, 0x00, 0x00, 0x10, 0x00, 0xE0, kCmdReadVerify});
+    Issue({0, 0x00, 0x00, 0x12, 0x00, 0xE0, kCmdReadVerify});
     // The start of the scan was not reported, nor two sectors from 1234h.
-    Issue({0, 1, 0x00, 0x10, 0x00, 0xE0, kCmdWriteSectors});
+    Issue({0, 1, 0x00, 0x12, 0x00, 0xE0, kCmdWriteSectors});
     EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
     Issue({0, 2, 0x34, 0x12, 0x00, 0xE0, kCmdWriteSectors});
     EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
@@ -230,6 +232,111 @@ TEST_F(DriveFixture, AFailureWithoutTheDrivesAddressAllowsNoWrite) {
     Issue({0, 1, 0x00, 0x10, 0x00, 0xE0, kCmdWriteSectors});
     EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
     EXPECT_EQ(transport.Requests().size(), 1u);
+}
+
+// After a READ VERIFY of 1000h..10FFh failed, which single-sector WRITE
+// SECTORS reach the drive: only the sector the failed read's own registers
+// named unreadable (UNC) inside its range, whatever form the sense takes.
+TEST(PassthroughGuard, OnlyTheSectorAFailedReadNamedUnreadableBecomesWritable) {
+    const AtaResultRegisters unc1050 = {kErrorUnc, 0x00, 0x50, 0x10, 0x00, 0xE0, 0x51};
+    const auto at = [](AtaResultRegisters r, uint32_t lba) {
+        r.lbaLow = static_cast<uint8_t>(lba);
+        r.lbaMid = static_cast<uint8_t>(lba >> 8);
+        r.lbaHigh = static_cast<uint8_t>(lba >> 16);
+        r.device = static_cast<uint8_t>(0xE0 | (lba >> 24));
+        return r;
+    };
+    const auto descriptor = [](const AtaResultRegisters& r) {
+        return testing::DescriptorSense(kSenseKeyMediumError, 0x11, 0x04, r);
+    };
+    AtaResultRegisters abrt1050 = unc1050;
+    abrt1050.error = kErrorAbrt;
+    const struct {
+        const char* name;
+        uint8_t command;
+        std::vector<uint32_t> writable;
+        std::vector<uint8_t> sense;
+    } cases[] = {
+        {"descriptor sense, UNC inside", kCmdReadVerify, {0x1050}, descriptor(unc1050)},
+        {"descriptor sense, the range's last sector",
+         kCmdReadVerify,
+         {0x10FF},
+         descriptor(at(unc1050, 0x10FF))},
+        {"descriptor sense, LBA registers 0", kCmdReadVerify, {}, descriptor(at(unc1050, 0))},
+        {"descriptor sense, the sector after the range",
+         kCmdReadVerify,
+         {},
+         descriptor(at(unc1050, 0x1100))},
+        {"descriptor sense, the sector before the range",
+         kCmdReadVerify,
+         {},
+         descriptor(at(unc1050, 0xFFF))},
+        {"descriptor sense, ABRT only", kCmdReadVerify, {}, descriptor(abrt1050)},
+        {"fixed SAT sense, UNC inside",
+         kCmdReadVerify,
+         {0x1050},
+         testing::FixedSatSense(kSenseKeyMediumError, unc1050)},
+        {"fixed SAT sense, ABRT only",
+         kCmdReadVerify,
+         {},
+         testing::FixedSatSense(kSenseKeyAbortedCommand, abrt1050)},
+        {"fixed sense, INFORMATION inside",
+         kCmdReadVerify,
+         {0x1050},
+         testing::FixedPlainSense(kSenseKeyMediumError, 0x11, 0x1050)},
+        {"fixed sense, INFORMATION far outside",
+         kCmdReadVerify,
+         {},
+         testing::FixedPlainSense(kSenseKeyMediumError, 0x11, 0x0FFFFFFF)},
+        {"a SEEK, not a read", kCmdSeek, {}, descriptor(unc1050)},
+    };
+    const uint32_t tried[] = {0, 0xFFF, 0x1000, 0x1050, 0x10FF, 0x1100, 0x0FFFFFFF};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Clock clock{0, 0, false};
+        FakeTransport transport;
+        SatDevice sat{transport};
+        PassthroughDrive drive{clock, sat};
+        transport.Queue({WithSense(c.sense), {}});
+        IssueTo(drive, {0, 0x00, 0x00, 0x10, 0x00, 0xE0, c.command});
+        std::vector<uint32_t> writable;
+        for (uint32_t lba : tried) {
+            IssueTo(drive, {0, 1, static_cast<uint8_t>(lba), static_cast<uint8_t>(lba >> 8),
+                            static_cast<uint8_t>(lba >> 16),
+                            static_cast<uint8_t>(0xE0 | (lba >> 24)), kCmdWriteSectors});
+            if (drive.ReadRegister(kRegStatus) & kStatusErr) continue;
+            writable.push_back(lba);
+            WriteOneSector(drive);
+        }
+        EXPECT_EQ(writable, c.writable);
+        EXPECT_EQ(transport.Requests().size(), 1 + c.writable.size());
+    }
+}
+
+// A read-back that ends GOOD but moved fewer bytes than asked fails as a
+// drive's abort; one whose transport says nothing of it brings FFh bytes,
+// never the sector written just before.
+TEST_F(DriveFixture, AShortReadBackIsNoData) {
+    transport.Queue({WithSense(DescriptorSense(kSenseKeyMediumError, 0x11, 0x04,
+                                               {kErrorUnc, 0x00, 0x34, 0x12, 0x00, 0xE0, 0x51})),
+                     {}});
+    transport.Queue({Good(), {}});  // the write
+    ScsiResult shortRead = Good();
+    shortRead.residual = 512;
+    transport.Queue({shortRead, {}});
+    Issue({0, 0x00, 0x00, 0x12, 0x00, 0xE0, kCmdReadVerify});
+    Issue({0, 1, 0x34, 0x12, 0x00, 0xE0, kCmdWriteSectors});
+    WriteOneSector(drive);
+    ASSERT_EQ(drive.ReadRegister(kRegStatus) & kStatusErr, 0);
+
+    Issue({0, 1, 0x34, 0x12, 0x00, 0xE0, kCmdReadSectors});
+    EXPECT_EQ(drive.ReadRegister(kRegStatus), kStatusReady | kStatusErr);
+    EXPECT_EQ(drive.ReadRegister(kRegFeatures), kErrorAbrt);
+
+    transport.Queue({Good(), {}});  // nothing moved, nothing said
+    Issue({0, 1, 0x34, 0x12, 0x00, 0xE0, kCmdReadSectors});
+    ASSERT_EQ(drive.ReadRegister(kRegStatus) & kStatusDrq, kStatusDrq);
+    EXPECT_EQ(drive.ReadData(), 0xFFFF);
 }
 
 }  // namespace
