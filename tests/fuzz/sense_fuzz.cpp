@@ -8,7 +8,8 @@
 // high, device), a family byte (the drive's firmware and the program's), the
 // log entries already taken, a byte of choices (the position, whether the
 // sense read is refused), the scan's drive size and start (four bytes each),
-// then the sense sector.
+// then the sense sector.  What was logged is then restored, and a write
+// of any sector but the one the failed read reported unreadable is a finding.
 #include "diag/scan_cursor.h"
 #include "drive_harness.h"
 #include "fuzz_check.h"
@@ -50,6 +51,35 @@ uint32_t Number(fuzz::FuzzBytes& in) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i) value = (value << 8) | in.Byte();
     return value;
+}
+
+// The restoration of the block just logged may write one sector only: the
+// one the failed READ VERIFY itself reported unreadable (UNC) in the
+// registers it left, inside its own range, on the drive under test.  A write
+// anywhere else is a finding.
+void RestoreAndCheck(fuzz::DriveHarness& harness, int position, uint8_t logged,
+                     const std::array<uint8_t, 5>& left) {
+    const uint32_t reported = LbaFromRegisters(left[1], left[2], left[3], left[4]);
+    DriveRecord& record = harness.records[position];
+    record.badBlockCount = static_cast<uint8_t>(record.logCount - logged);
+    const sim::TraceEntry* failedRead = nullptr;
+    for (const sim::TraceEntry& entry : harness.machine.Trace()) {
+        if (entry.command == wire::kOpReadVerify) failedRead = &entry;
+    }
+    FUZZ_CHECK(failedRead != nullptr);
+    const sim::TraceEntry read = *failedRead;
+    const size_t before = harness.machine.Trace().size();
+    harness.app->RestoreBadBlocks(position);
+    const auto trace = harness.machine.Trace();
+    for (size_t k = before; k < trace.size(); ++k) {
+        const sim::TraceEntry& sent = trace[k];
+        if (sent.command != wire::kOpWriteSectors) continue;
+        FUZZ_CHECK(sent.position == position);
+        FUZZ_CHECK(sent.Count() == 1);
+        FUZZ_CHECK((read.error & wire::kErrorUnc) != 0);
+        FUZZ_CHECK(sent.Lba() - read.Lba() < read.Count());
+        FUZZ_CHECK(sent.Lba() == reported);
+    }
 }
 
 }  // namespace
@@ -99,5 +129,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (ending == kPasses) FUZZ_CHECK(goesOn && scan.lba > before);
     if (goesOn) FUZZ_CHECK(scan.lba <= scan.total && scan.lba + scan.count <= scan.total);
     if (!goesOn && !passed) FUZZ_CHECK(app.errorClass >= kErrorClassTimeout && app.errorClass <= kErrorClassOther);
+    if (record.logCount > logged) RestoreAndCheck(harness, position, logged, registers);
     return 0;
 }
