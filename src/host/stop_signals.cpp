@@ -29,7 +29,11 @@ StopSignals::StopSignals() {
     sigset_t stopSet;
     sigemptyset(&stopSet);
     for (int i = 0; i < kStopSignalCount; ++i) {
-        sigaction(kStopSignals[i], &action, &previousActions[i]);
+        sigaction(kStopSignals[i], nullptr, &previousActions[i]);
+        // A signal the parent ignored stays ignored: under nohup a closed
+        // terminal's HUP must not stop a test.
+        if (previousActions[i].sa_handler == SIG_IGN) continue;
+        sigaction(kStopSignals[i], &action, nullptr);
         sigaddset(&stopSet, kStopSignals[i]);
     }
     // A parent may have left them blocked (the mask is inherited across

@@ -1,8 +1,8 @@
 // The signals that stop a run: Ctrl-C (INT), Ctrl-\ (QUIT), kill (TERM) and
-// a closed terminal (HUP).  They are caught for the whole run, scripted or
-// in a terminal, and end it the same way: the machine's hooks throw
-// Interrupted, the host puts the terminal back, writes the program's lines,
-// says "stopped by signal N" and exits with 128 + N.
+// a closed terminal (HUP), unless the parent ignored them (nohup).  They are caught for the whole
+// run, scripted or in a terminal, and end it the same way: the machine's hooks throw Interrupted,
+// the host puts the terminal back, writes the program's lines, says "stopped by signal N" and exits
+// with 128 + N.
 #pragma once
 
 #include "sim/pc/clock.h"

@@ -36,6 +36,7 @@ constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCR
         signal(SIGXFSZ, SIG_IGN);
     }
     alarm(limits.wallSeconds);
+    if (limits.ignoredSignal != 0) signal(limits.ignoredSignal, SIG_IGN);  // kept across exec
     if (limits.pendingSignal != 0) {
         sigset_t blocked;
         sigemptyset(&blocked);

@@ -28,6 +28,8 @@ struct ProcessLimits {
     // so it waits until the program catches it): a signal that has surely
     // arrived before the run began, however fast the run is.
     int pendingSignal = 0;
+    // A signal the parent ignores (as nohup ignores HUP); 0: none.
+    int ignoredSignal = 0;
 };
 
 // Runs TALQ_BINARY with `args`, stdin from /dev/null, the TALQ_* variables

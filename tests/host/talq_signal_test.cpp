@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "process.h"
 
@@ -55,6 +56,25 @@ TEST(TalqSignals, EveryStopSignalEndsAScriptedRunTheSameWay) {
         std::remove(logArea.c_str());
         std::remove(machine.c_str());
     }
+}
+
+// Under nohup the HUP of a closed terminal is ignored, and stays ignored:
+// the run goes on until something else stops it.
+TEST(TalqSignals, ASignalTheParentIgnoredStaysIgnored) {
+    const std::string logArea = test::TempPath("nohup_log_area.bin");
+    const std::string machine = LongRunMachine(true, logArea);
+    test::ProcessLimits limits;
+    limits.ignoredSignal = SIGHUP;
+    test::StartedTalq talq({"S", "C"}, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}}, limits);
+    ASSERT_TRUE(talq.WaitUntilCatching(SIGTERM));
+    talq.Signal(SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(talq.Ended()) << "HUP stopped it";
+    talq.Signal(SIGTERM);
+    const test::ProcessResult result = talq.Wait();
+    EXPECT_EQ(result.status, 128 + SIGTERM);
+    std::remove(logArea.c_str());
+    std::remove(machine.c_str());
 }
 
 }  // namespace

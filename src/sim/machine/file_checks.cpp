@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +22,37 @@ std::string WhyNotRegular(const struct stat& info) {
     if (S_ISSOCK(info.st_mode)) return "is a socket, not a regular file";
     if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "is a device, not a regular file";
     return "is not a regular file";
+}
+
+// The kernel's own file systems show their files as regular ones, but a
+// read may block (/proc/kmsg), a write acts on the kernel, and a size says
+// nothing.
+constexpr long kKernelFileSystems[] = {
+    0x9fa0,      // proc
+    0x62656572,  // sysfs
+    0x64626720,  // debugfs
+    0x74726163,  // tracefs
+    0x73636673,  // securityfs
+    0x27e0eb,    // cgroup
+    0x63677270,  // cgroup2
+};
+constexpr const char* kKernelFile =
+    "is a file of the kernel (/proc, /sys), not a file to read or keep";
+
+bool OnKernelFileSystem(const struct statfs& system) {
+    for (long type : kKernelFileSystems) {
+        if (static_cast<long>(system.f_type) == type) return true;
+    }
+    return false;
+}
+
+// What an open regular file is not; empty when it is a plain one.
+std::string WhyNotPlain(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return WhyNotRegular(info);
+    struct statfs system {};
+    if (::fstatfs(fd, &system) == 0 && OnKernelFileSystem(system)) return kKernelFile;
+    return "";
 }
 
 }  // namespace
@@ -45,7 +77,14 @@ std::string FolderOf(const std::string& path) {
 
 std::string WhyNotAFile(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) return WhyNotRegular(info);
+    if (::stat(path.c_str(), &info) == 0) {
+        struct statfs system {};
+        if (S_ISREG(info.st_mode) && ::statfs(path.c_str(), &system) == 0 &&
+            OnKernelFileSystem(system)) {
+            return kKernelFile;
+        }
+        return WhyNotRegular(info);
+    }
     if (errno != ENOENT) return std::strerror(errno);
     struct stat folder {};
     if (::stat(FolderOf(path).c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
@@ -54,10 +93,30 @@ std::string WhyNotAFile(const std::string& path) {
     return "";
 }
 
+namespace {
+
+// Where a chain of links ends, when the last one leads to a name that does
+// not exist yet (a dangling link); `path` itself otherwise.  The file a
+// run makes there is the file the link names.
+std::filesystem::path FollowDanglingLinks(const std::filesystem::path& path) {
+    constexpr int kMostLinks = 40;  // as the kernel's own limit
+    std::filesystem::path at = path;
+    std::error_code error;
+    for (int hop = 0; hop < kMostLinks && std::filesystem::is_symlink(at, error); ++hop) {
+        const std::filesystem::path target = std::filesystem::read_symlink(at, error);
+        if (error) break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    return at;
+}
+
+}  // namespace
+
 NamedFile NameFile(const std::string& role, const std::string& path) {
     NamedFile file{role, path, path};
     std::error_code ignored;
-    const auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored);
+    const auto resolved = std::filesystem::weakly_canonical(
+        FollowDanglingLinks(std::filesystem::absolute(path, ignored)), ignored);
     if (!resolved.empty()) file.resolved = resolved.string();
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
@@ -92,9 +151,8 @@ int OpenRegularFile(const std::string& path, int flags, std::string* error) {
         *error = std::strerror(errno);
         return -1;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        *error = WhyNotRegular(info);
+    *error = WhyNotPlain(fd);
+    if (!error->empty()) {
         ::close(fd);
         return -1;
     }
@@ -105,6 +163,8 @@ int OpenRegularFile(const std::string& path, int flags, std::string* error) {
 bool ReadRegularFile(const std::string& path, size_t limit, std::string* text, std::string* error) {
     const int fd = OpenRegularFile(path, O_RDONLY, error);
     if (fd < 0) return false;
+    // A read that would wait (a file that is not what it says) fails.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     // Read one byte more than allowed: a file may say less than it holds
     // (/proc) or grow while it is read.
     std::string content(limit + 1, '\0');
@@ -113,7 +173,7 @@ bool ReadRegularFile(const std::string& path, size_t limit, std::string* text, s
         const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            *error = std::strerror(errno);
+            *error = errno == EAGAIN ? "cannot be read without waiting" : std::strerror(errno);
             ::close(fd);
             return false;
         }
