@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "sim/machine/file_checks.h"
@@ -18,6 +21,7 @@ std::string Line(const char* variable, const std::string& path, const std::strin
 }  // namespace
 
 bool OutputFile::Check(const char* variable, const std::string& path, std::string* error) {
+    if (path == kStandardOutput && std::string(variable) == "TALQ_RESULT") return true;
     const std::string problem = sim::WhyNotAFile(path);
     if (problem.empty()) return true;
     *error = Line(variable, path, problem);
@@ -28,6 +32,12 @@ bool OutputFile::Open(const char* variable, const std::string& path, Mode mode, 
     Close();
     variable_ = variable;
     path_ = path;
+    mode_ = mode;
+    pending_.clear();
+    if (ToStandardOutput()) {
+        fd_ = STDOUT_FILENO;
+        return true;
+    }
     const int flags = O_WRONLY | O_CREAT | (mode == Mode::Append ? O_APPEND : 0);
     std::string problem;
     fd_ = sim::OpenRegularFile(path, flags, &problem);
@@ -36,16 +46,28 @@ bool OutputFile::Open(const char* variable, const std::string& path, Mode mode, 
         return false;
     }
     // Emptied only now that it is known to be a regular file.
-    if (mode == Mode::Replace && ::ftruncate(fd_, 0) != 0) {
+    if (mode == Mode::Whole && ::ftruncate(fd_, 0) != 0) {
         *error = Problem(std::string("cannot empty it: ") + std::strerror(errno));
         Close();
         return false;
+    }
+    if (mode == Mode::Whole) {
+        struct stat info {};
+        if (::fstat(fd_, &info) == 0) permissions_ = info.st_mode & 07777;
+        // The rename replaces the file a link leads to, not the link.
+        char* resolved = ::realpath(path.c_str(), nullptr);
+        target_ = resolved != nullptr ? resolved : path;
+        std::free(resolved);
     }
     return true;
 }
 
 bool OutputFile::Write(const std::string& text, std::string* error) {
     if (fd_ < 0) return true;
+    if (mode_ == Mode::Whole && !ToStandardOutput()) {
+        pending_ += text;
+        return true;
+    }
     if (sim::WriteAll(fd_, text.data(), text.size())) return true;
     *error = Problem(std::string("cannot write it: ") + std::strerror(errno));
     return false;
@@ -53,10 +75,42 @@ bool OutputFile::Write(const std::string& text, std::string* error) {
 
 bool OutputFile::Close(std::string* error) {
     if (fd_ < 0) return true;
+    if (ToStandardOutput()) {
+        fd_ = -1;
+        return true;
+    }
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
     if (!closed && error != nullptr) *error = Problem(std::string("cannot write it: ") + std::strerror(errno));
-    return closed;
+    if (!closed || mode_ != Mode::Whole) return closed;
+    std::string problem;
+    if (ReplaceWhole(&problem)) return true;
+    if (error != nullptr) *error = Problem(problem);
+    return false;
+}
+
+// A new file beside the target, flushed to the disk, then renamed over it.
+// Its name is short, so a target whose own name is as long as the system
+// allows still gets one.
+bool OutputFile::ReplaceWhole(std::string* problem) {
+    std::string temporary = sim::FolderOf(target_) + "/.talq-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        *problem = std::string("cannot write it: cannot make a new file beside it: ") +
+                   std::strerror(errno);
+        return false;
+    }
+    const bool written = sim::WriteAll(fd, pending_.data(), pending_.size()) &&
+                         ::fchmod(fd, permissions_) == 0 && ::fsync(fd) == 0;
+    const int writeError = errno;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), target_.c_str()) != 0) {
+        *problem = std::string("cannot write it: ") +
+                   std::strerror(written && closed ? errno : writeError);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
 }
 
 std::string OutputFile::Problem(const std::string& what) const { return Line(variable_, path_, what); }

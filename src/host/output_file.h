@@ -13,9 +13,16 @@ struct OutputFailed {
     std::string reason;
 };
 
+// The name that stands for standard output where a whole file is written.
+constexpr const char* kStandardOutput = "-";
+
 class OutputFile {
 public:
-    enum class Mode { Append, Replace };
+    // Append: every write goes to the end of the file.  Whole: the file is
+    // emptied when opened, and what is written replaces it at Close() in one
+    // rename (a reader, or another run writing the same name, never sees a
+    // part of it); kStandardOutput writes to standard output instead.
+    enum class Mode { Append, Whole };
 
     OutputFile() = default;
     ~OutputFile() { Close(); }
@@ -27,7 +34,7 @@ public:
     // false with one line naming the variable, the file and the problem.
     static bool Check(const char* variable, const std::string& path, std::string* error);
 
-    // Opens (creating it when missing; Replace empties it); false with the
+    // Opens (creating it when missing; Whole empties it); false with the
     // line in `error`.
     bool Open(const char* variable, const std::string& path, Mode mode, std::string* error);
     bool IsOpen() const { return fd_ >= 0; }
@@ -39,10 +46,16 @@ public:
 
 private:
     std::string Problem(const std::string& what) const;
+    bool ToStandardOutput() const { return mode_ == Mode::Whole && path_ == kStandardOutput; }
+    bool ReplaceWhole(std::string* error);
 
     int fd_ = -1;
     const char* variable_ = "";
     std::string path_;
+    Mode mode_ = Mode::Append;
+    std::string target_;           // Whole: the file the name leads to, links followed
+    std::string pending_;          // Whole: what replaces it
+    unsigned permissions_ = 0644;  // Whole: the target's, kept
 };
 
 }  // namespace host

@@ -11,11 +11,11 @@
 
 #include "app/entry.h"
 #include "host/command_line.h"
+#include "host/command_watch.h"
 #include "host/exit_status.h"
 #include "host/host_clock.h"
 #include "host/machine_source.h"
 #include "host/output_file.h"
-#include "host/port_watch.h"
 #include "host/progress_line.h"
 #include "host/run_result.h"
 #include "host/screen_log.h"
@@ -33,7 +33,7 @@ namespace host {
 namespace {
 
 constexpr int kStatusMask = 0xFF;  // DOS and the shell keep 8 bits
-constexpr int kDrivePositions = 4;  // two channels of two drives
+constexpr int kDrivePositions = kPositions;
 
 // What the environment asks for.
 struct Settings {
@@ -45,66 +45,113 @@ struct Settings {
 
 void Complain(const std::string& line) { std::fprintf(stderr, "talq: %s\n", line.c_str()); }
 
-// A person at a terminal, unless keys are scripted.  Without a terminal and
-// without a script the run has no keys at all.
-bool WantsTerminal(const Settings& settings) {
-    return settings.keys == nullptr && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
-}
-
-bool ParseKeys(const char* text, std::vector<sim::ScriptedKey>* keys) {
-    std::string error;
-    if (sim::ParseKeyScript(text == nullptr ? "" : text, keys, &error)) return true;
-    Complain("TALQ_KEYS: " + error);
-    return false;
-}
-
 bool Given(const char* path) { return path != nullptr && *path != '\0'; }
 
-// The output files are looked at before anything is made, so a refused
-// start leaves no file behind; neither may be a file the run reads or keeps
-// (the result file would empty a drive's image).
-bool OutputsUsable(const Settings& settings, const MachineChoice& machine) {
-    std::vector<sim::NamedFile> taken = sim::DriveFiles(machine.config);
-    if (Given(settings.machineFile)) taken.push_back(sim::NameFile("TALQ_MACHINE", settings.machineFile));
+bool ResultToStandardOutput(const Settings& settings) {
+    return Given(settings.result) && std::string(settings.result) == kStandardOutput;
+}
+
+// A person at a terminal, unless keys are scripted.  Without a terminal and
+// without a script the run has no keys at all.  Standard output that takes
+// the result cannot show the screen.
+bool WantsTerminal(const Settings& settings) {
+    return settings.keys == nullptr && isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) &&
+           !ResultToStandardOutput(settings);
+}
+
+// Empty when the key script is good, otherwise the line saying why.
+std::string ParseKeys(const char* text, std::vector<sim::ScriptedKey>* keys) {
     std::string error;
+    if (sim::ParseKeyScript(text == nullptr ? "" : text, keys, &error)) return "";
+    return "TALQ_KEYS: " + error;
+}
+
+// The files the run reads or keeps, which no output may be.
+std::vector<sim::NamedFile> TakenFiles(const Settings& settings, const sim::MachineConfig* config) {
+    std::vector<sim::NamedFile> taken;
+    if (config != nullptr) taken = sim::DriveFiles(*config);
+    if (Given(settings.machineFile)) taken.push_back(sim::NameFile("TALQ_MACHINE", settings.machineFile));
+    return taken;
+}
+
+// Why the output `variable` names cannot be written (empty when it can); a
+// usable one joins `taken`.
+std::string OutputProblem(const char* variable, const char* path,
+                          std::vector<sim::NamedFile>* taken) {
+    std::string error;
+    if (!OutputFile::Check(variable, path, &error)) return error;
+    const sim::NamedFile output = sim::NameFile(variable, path);
+    if (const sim::NamedFile* same = sim::SameFileAmong(output, *taken)) {
+        return std::string(variable) + ": " + sim::NameForMessage(path) + ": is the same file as " +
+               same->role;
+    }
+    taken->push_back(output);
+    return "";
+}
+
+// The output files are looked at before anything is made, so a refused
+// start leaves no file behind but the result saying so; neither may be a
+// file the run reads or keeps (the result file would empty a drive's
+// image).  Empty when both can be written.
+std::string OutputsProblem(const Settings& settings, const MachineChoice& machine) {
+    std::vector<sim::NamedFile> taken = TakenFiles(settings, &machine.config);
     for (const auto& [variable, path] : {std::pair{kScreenLogVariable, settings.screenLog},
                                          std::pair{kResultVariable, settings.result}}) {
-        if (!Given(path)) continue;
-        if (!OutputFile::Check(variable, path, &error)) {
-            Complain(error);
-            return false;
-        }
-        const sim::NamedFile output = sim::NameFile(variable, path);
-        if (const sim::NamedFile* same = sim::SameFileAmong(output, taken)) {
-            Complain(std::string(variable) + ": " + sim::NameForMessage(path) + ": is the same file as " + same->role);
-            return false;
-        }
-        taken.push_back(output);
+        if (!Given(path) || (variable == kResultVariable && ResultToStandardOutput(settings)))
+            continue;
+        std::string problem = OutputProblem(variable, path, &taken);
+        if (!problem.empty()) return problem;
     }
-    return true;
+    return "";
 }
 
-bool Exists(const char* path) {
-    struct stat info {};
-    return ::stat(path, &info) == 0;
+// What the run knows of the positions before the program starts.
+RunFacts FactsOf(const sim::MachineConfig* config, int argc, char** argv) {
+    RunFacts facts;
+    facts.arguments.assign(argv + 1, argv + argc);
+    if (config == nullptr) return facts;
+    for (const sim::DriveConfig& drive : config->drives) {
+        if (drive.position >= 0 && drive.position < kPositions)
+            facts.devices[drive.position] = drive.device;
+    }
+    return facts;
 }
 
-// Opens the output files the run asks for; false with the line in `error`.
-// A screen log made here goes again when the result file then fails.
-bool OpenOutputs(const Settings& settings, ScreenLog* log, ResultFile* result, std::string* error) {
-    const bool logMade = Given(settings.screenLog) && !Exists(settings.screenLog);
-    if (Given(settings.screenLog) && !log->Open(settings.screenLog, error)) return false;
-    if (!Given(settings.result) || result->Open(settings.result, error)) return true;
-    if (logMade) ::unlink(settings.screenLog);
-    return false;
+// A run refused before the program started: the line on standard error,
+// and a result saying so where the result file can be written (never over
+// a file the run reads or keeps), so a script never reads an earlier run's.
+int Refuse(const std::string& line, int status, const Settings& settings,
+           const sim::MachineConfig* config, int argc, char** argv) {
+    Complain(line);
+    if (!Given(settings.result)) return status;
+    if (!ResultToStandardOutput(settings)) {
+        std::vector<sim::NamedFile> taken = TakenFiles(settings, config);
+        if (Given(settings.screenLog))
+            taken.push_back(sim::NameFile(kScreenLogVariable, settings.screenLog));
+        if (!OutputProblem(kResultVariable, settings.result, &taken).empty()) return status;
+    }
+    RunFacts facts = FactsOf(config, argc, argv);
+    facts.exitStatus = status;
+    facts.refused = line;
+    std::vector<int> named;
+    if (config != nullptr) {
+        for (const sim::DriveConfig& drive : config->drives) named.push_back(drive.position);
+    }
+    std::string error;
+    ResultFile result;
+    if (!result.Open(settings.result, &error) ||
+        !result.Write(RefusedResultJson(named, facts), &error)) {
+        Complain(error);
+    }
+    return status;
 }
 
 // Every wait for a keystroke first shows the screen to the watch, which
 // reads the drive rows and outcome dialogs from it.
-void WatchEachWait(WatchedMachine& machine, ScreenWatch& screens) {
+void WatchEachWait(sim::Machine& machine, const CommandWatch& commands, ScreenWatch& screens) {
     auto wait = machine.onKeyWait;
-    machine.onKeyWait = [wait, &screens](sim::Machine& m) {
-        screens.Look(m.TextMemory(), static_cast<WatchedMachine&>(m).Watch());
+    machine.onKeyWait = [wait, &commands, &screens](sim::Machine& m) {
+        screens.Look(m.TextMemory(), commands);
         return wait && wait(m);
     };
 }
@@ -179,26 +226,39 @@ void RemoveMadeImages(sim::Machine& machine) {
 }
 
 // What the run leaves besides the program's status: the screen log's
-// last picture and the result file.
+// last picture and the result file, with what they are gathered from.
 struct RunOutputs {
     ScreenLog& log;
+    const CommandWatch& commands;
     ScreenWatch& screens;
     ResultFile& result;
     ProgressLine& progress;
     const passthrough::OpenedRealDrives& realDrives;  // their lines go to standard error
+    RunFacts facts;
+    bool resultToStandardOutput;
 };
 
+// The positions the host kept from the program: a real drive that refused
+// ATA PASS-THROUGH looks like no drive to it.
+void NoteRealDrives(const passthrough::OpenedRealDrives& realDrives, RunFacts* facts) {
+    for (const passthrough::OpenedRealDrive& drive : realDrives) {
+        if (drive.sat->RefusesAtaCommands())
+            facts->hostReasons[drive.position] = "no ATA pass-through";
+    }
+}
+
 // The run proper: the program on the machine, then the exit screen, the
-// terminal back, the host's complaint if any, the program's lines.
-int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs outputs,
-                 bool scripted, int argc, char** argv) {
+// terminal back, the host's complaint if any, the program's lines (on
+// standard error when standard output takes the result).
+int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, RunOutputs outputs, bool scripted,
+                 int argc, char** argv) {
     platform::Install(&machine);
     Outcome outcome = RunProgram(scripted, argc, argv);
     std::string error;
     if (!outputs.log.Write(machine.TextMemory(), kAtExit, &error) && outcome.stopReason.empty()) {
         outcome = {kExitMachineFailure, error};
     }
-    outputs.screens.Look(machine.TextMemory(), machine.Watch());
+    outputs.screens.Look(machine.TextMemory(), outputs.commands);
     // Back to the plain terminal first, so the program's closing lines stay
     // on it after the end, as under DOS.
     front.Stop();
@@ -208,13 +268,16 @@ int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs ou
     }
     if (!outcome.stopReason.empty()) Complain(outcome.stopReason);
     const std::string& lines = machine.StandardOutputText();
-    std::fwrite(lines.data(), 1, lines.size(), stdout);
-    std::fflush(stdout);
+    std::FILE* linesTo = outputs.resultToStandardOutput ? stderr : stdout;
+    std::fwrite(lines.data(), 1, lines.size(), linesTo);
+    std::fflush(linesTo);
     platform::Install(nullptr);
     const int status = outcome.status & kStatusMask;
     if (outputs.result.IsOpen()) {
-        const RunFacts facts{std::vector<std::string>(argv + 1, argv + argc), status};
-        if (!outputs.result.Write(RunResultJson(machine, machine.Watch(), outputs.screens, facts), &error)) {
+        outputs.facts.exitStatus = status;
+        NoteRealDrives(outputs.realDrives, &outputs.facts);
+        if (!outputs.result.Write(RunResultJson(outputs.commands, outputs.screens, outputs.facts),
+                                  &error)) {
             Complain(error);
             return kExitMachineFailure;
         }
@@ -226,12 +289,11 @@ int RunOnMachine(WatchedMachine& machine, TerminalFrontEnd& front, RunOutputs ou
 // (and the status in `status`) when it cannot be used.  An unattended run
 // needs no screen: a terminal it cannot use (dumb, unknown, no terminfo,
 // too small) leaves it without one instead.
-bool StartTerminal(TerminalFrontEnd& front, bool unattended, bool* shown, int* status) {
-    std::string message;
-    const auto started = front.Start(&message);
+bool StartTerminal(TerminalFrontEnd& front, bool unattended, bool* shown, int* status,
+                   std::string* message) {
+    const auto started = front.Start(message);
     *shown = started == TerminalFrontEnd::StartResult::Started;
     if (*shown || unattended) return true;
-    Complain(message);
     *status = started == TerminalFrontEnd::StartResult::TooSmall ? kExitTerminalTooSmall : kExitStartError;
     return false;
 }
@@ -244,23 +306,34 @@ int StartAndRun(MachineChoice& choice, const passthrough::OpenedRealDrives& real
     TerminalFrontEnd front;
     int status = kExitStartError;
     const bool unattended = argc > 1;
-    if (terminal && !StartTerminal(front, unattended, &terminal, &status)) return status;
+    std::string problem;
+    if (terminal && !StartTerminal(front, unattended, &terminal, &status, &problem)) {
+        return Refuse(problem, status, settings, &choice.config, argc, argv);
+    }
     if (terminal && !choice.config.realTimeGiven) choice.config.realTime = true;
     ChooseStartTime(&choice.config);
-    WatchedMachine machine(choice.config, choice.options);
+    sim::Machine machine(choice.config, choice.options);
     ScreenLog log;
     ResultFile result;
-    std::string problem = MachineProblem(machine, choice.name);
-    if (problem.empty()) OpenOutputs(settings, &log, &result, &problem);
-    if (!problem.empty()) {
+    problem = MachineProblem(machine, choice.name);
+    if (problem.empty() && Given(settings.result) && !result.Open(settings.result, &problem)) {
+        // The result file itself refused: nothing more is written.
         RemoveMadeImages(machine);
         front.Stop();
         Complain(problem);
         return kExitStartError;
     }
+    if (problem.empty() && Given(settings.screenLog)) log.Open(settings.screenLog, &problem);
+    if (!problem.empty()) {
+        RemoveMadeImages(machine);
+        front.Stop();
+        return Refuse(problem, kExitStartError, settings, &choice.config, argc, argv);
+    }
+    CommandWatch commands;
+    machine.WatchCommands(&commands);
     sim::KeyScript script(std::move(keys));
     if (terminal) {
-        front.Attach(machine);
+        front.Attach(machine, commands);
     } else {
         script.Attach(machine);
     }
@@ -270,9 +343,18 @@ int StartAndRun(MachineChoice& choice, const passthrough::OpenedRealDrives& real
     CheckForStopSignals(machine.GetClock());
     if (log.IsOpen()) LogEachWait(machine, log);
     ScreenWatch screens;
-    WatchEachWait(machine, screens);
-    return RunOnMachine(machine, front, {log, screens, result, progress, realDrives}, scripted,
-                        argc, argv);
+    WatchEachWait(machine, commands, screens);
+    const RunOutputs outputs{log,
+                             commands,
+                             screens,
+                             result,
+                             progress,
+                             realDrives,
+                             FactsOf(&choice.config, argc, argv),
+                             ResultToStandardOutput(settings)};
+    const int ended = RunOnMachine(machine, front, outputs, scripted, argc, argv);
+    machine.WatchCommands(nullptr);
+    return ended;
 }
 
 }  // namespace
@@ -297,8 +379,7 @@ int Run(int argc, char** argv) {
     MachineChoice machine;
     std::string error;
     if (!ChooseMachine(settings.machineFile, &machine, &error)) {
-        Complain(error);
-        return kExitStartError;
+        return Refuse(error, kExitStartError, settings, nullptr, argc, argv);
     }
     // Positions that name a disk of this machine reach it through the
     // kernel's ATA pass-through.
@@ -306,8 +387,10 @@ int Run(int argc, char** argv) {
     machine.options.deviceFactory = passthrough::MakeDeviceFactory({}, realDrives);
     const bool terminal = WantsTerminal(settings);
     std::vector<sim::ScriptedKey> keys;
-    if (!terminal && !ParseKeys(settings.keys, &keys)) return kExitStartError;
-    if (!OutputsUsable(settings, machine)) return kExitStartError;
+    error = terminal ? "" : ParseKeys(settings.keys, &keys);
+    if (error.empty()) error = OutputsProblem(settings, machine);
+    if (!error.empty())
+        return Refuse(error, kExitStartError, settings, &machine.config, argc, argv);
     return StartAndRun(machine, *realDrives, terminal, settings.keys != nullptr, std::move(keys),
                        settings, argc, argv);
 }

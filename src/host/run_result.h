@@ -1,27 +1,46 @@
-// TALQ_RESULT: after the run, a JSON summary of every tested drive for
-// scripts, gathered from what the host sees: the drives and their log areas,
-// the commands on the ATA ports, and the screens.  The field names are
-// listed in the README.
+// TALQ_RESULT: after the run, a JSON summary of every position the run
+// touched, for scripts, gathered the same way for a simulated drive and a
+// real one: from what crossed the channels (the commands, the drive's
+// IDENTIFY answer, the record it was sent, the sectors written) and from
+// the screens.  The fields and the format version are listed in the README.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "host/command_watch.h"
 #include "host/output_file.h"
-#include "host/port_watch.h"
 #include "host/screen_watch.h"
 
 namespace host {
 
+// The result file's format; a script checks it before it reads the rest.
+constexpr int kResultFormat = 2;
+
+constexpr int kPositions = 4;  // two channels of two drives
+
 struct RunFacts {
     std::vector<std::string> arguments;
     int exitStatus = 0;
+    // The real drive each position names (empty: simulated, or none).
+    std::array<std::string, kPositions> devices;
+    // Why the host kept a position from the program ("no ATA pass-through",
+    // "refused"); empty: it did not.
+    std::array<std::string, kPositions> hostReasons;
+    // The line that refused the run before the program started; empty when
+    // it ran.
+    std::string refused;
 };
 
-nlohmann::ordered_json RunResultJson(sim::Machine& machine, const PortWatch& ports,
-                                     const ScreenWatch& screens, const RunFacts& facts);
+nlohmann::ordered_json RunResultJson(const CommandWatch& commands, const ScreenWatch& screens,
+                                     const RunFacts& facts);
+
+// The result of a run refused before the program started: the positions
+// the machine names (`named`), each "refused", and the line.
+nlohmann::ordered_json RefusedResultJson(const std::vector<int>& named, const RunFacts& facts);
 
 // The two suffix characters the program appends to a drive's codes: the
 // eleventh character of the model text and one digit of the sum of the

@@ -23,7 +23,7 @@ double RateMeter::Update(uint64_t bytes, uint64_t nowNs) {
     return rate_;
 }
 
-std::string StatusLineText(const PortWatch& ports, double rateMBps, uint64_t machineNs) {
+std::string StatusLineText(const CommandWatch& ports, double rateMBps, uint64_t machineNs) {
     const uint64_t seconds = machineNs / sim::kNsPerSecond;
     char time[32];
     std::snprintf(time, sizeof time, "%llu:%02llu:%02llu", static_cast<unsigned long long>(seconds / 3600),

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/port_watch.h"
+#include "host/command_watch.h"
 
 namespace host {
 
@@ -22,6 +22,6 @@ private:
     double rate_ = 0.0;
 };
 
-std::string StatusLineText(const PortWatch& ports, double rateMBps, uint64_t machineNs);
+std::string StatusLineText(const CommandWatch& ports, double rateMBps, uint64_t machineNs);
 
 }  // namespace host

@@ -114,9 +114,9 @@ void TerminalFrontEnd::Stop() {
     std::fflush(stdout);
 }
 
-void TerminalFrontEnd::Attach(WatchedMachine& machine) {
+void TerminalFrontEnd::Attach(sim::Machine& machine, const CommandWatch& commands) {
     machine_ = &machine;
-    ports_ = &machine.Watch();
+    ports_ = &commands;
     machine.GetClock().onWallRefresh = [this] { Refresh(); };
     machine.onKeyWait = [this](sim::Machine&) { return WaitForKey(); };
     if (!machine.GetClock().RealTime()) ScheduleVirtualRefresh();

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "host/port_watch.h"
+#include "host/command_watch.h"
 #include "host/status_line.h"
 #include "sim/pc/machine.h"
 
@@ -31,7 +31,7 @@ public:
     void Stop();
 
     // Hooks the machine's key wait and the clock's wall refresh.
-    void Attach(WatchedMachine& machine);
+    void Attach(sim::Machine& machine, const CommandWatch& commands);
 
 private:
     void Refresh();
@@ -52,7 +52,7 @@ private:
     short PairOf(int foreground, int background);
 
     sim::Machine* machine_ = nullptr;
-    const PortWatch* ports_ = nullptr;
+    const CommandWatch* ports_ = nullptr;
     RateMeter rate_;
     // The locale is UTF-8: the PC's characters as Unicode; otherwise the
     // terminal's line-drawing set and ASCII.

@@ -118,6 +118,12 @@ void PassthroughDrive::WriteRegister(uint8_t offset, uint8_t value, bool) {
     }
 }
 
+// Busy as Status() tells it, without moving the clock.
+bool PassthroughDrive::TakesCommand() const {
+    if (phase_ == Phase::Reset) return false;
+    return phase_ != Phase::Hung || clock_.Now() >= busyUntil_;
+}
+
 // A drive that is busy ignores a command.
 void PassthroughDrive::WriteCommand(uint8_t opcode) {
     if (Status() & kStatusBsy) return;

@@ -51,6 +51,7 @@ public:
     void WriteData(uint16_t value) override;
     void SetReset(bool asserted) override;
     bool InterruptPending() const override { return interruptPending_; }
+    bool TakesCommand() const override;
 
 private:
     enum class Phase : uint8_t { Idle, DataIn, DataOut, Hung, Reset };

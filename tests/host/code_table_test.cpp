@@ -75,10 +75,18 @@ SampleRun RunSample(const SampleCopy& sample, const std::vector<std::string>& ar
     return run;
 }
 
-// The record each tested drive's entry carries is the one talq-record
-// reads from the drive's log-area file.
+// The entry of the drive at position 0; null when the run did not touch it.
+json Position0(const json& result) {
+    for (const json& entry : result["positions"]) {
+        if (entry["position"] == 0) return entry;
+    }
+    return nullptr;
+}
+
+// The record each entry says its drive accepted is the one talq-record
+// reads from the drive's log-area file after the run.
 void ExpectSameRecord(const SampleCopy& sample, const json& result, const std::string& what) {
-    for (const json& drive : result["drives"]) {
+    for (const json& drive : result["positions"]) {
         if (drive["record"].is_null()) continue;
         // The sample's drives are at positions in file order; find the entry's.
         const json machine = json::parse(test::ReadFile(sample.Path()));
@@ -134,8 +142,9 @@ TEST(CodeTable, EveryCodeWithItsStatusWord) {
         const SampleRun run = RunSample(sample, row.args, row.keys);
         EXPECT_EQ(run.status, row.status) << what;
         ASSERT_TRUE(run.result.is_object()) << what;
-        ASSERT_EQ(run.result["drives"].size(), 1u) << what << ": " << run.result.dump();
-        const json& drive = run.result["drives"][0];
+        const json drive = Position0(run.result);
+        ASSERT_TRUE(drive.is_object()) << what << ": " << run.result.dump();
+        EXPECT_EQ(drive["tested"], true) << what;
         EXPECT_EQ(drive["code"], row.code) << what;
         EXPECT_EQ(drive["status"], row.statusWord) << what;
         ExpectSameRecord(sample, run.result, what);
@@ -179,15 +188,16 @@ TEST(CodeTable, EveryExitStatusOfTheRuns) {
         EXPECT_EQ(run.status, row.status) << what;
         ASSERT_TRUE(run.result.is_object()) << what;
         EXPECT_EQ(run.result["exitStatus"], row.status) << what;
-        const json& drives = run.result["drives"];
         if (row.code == nullptr) {
             // No test ran, or an aborted QUICK TEST shows no outcome.
-            for (const json& drive : drives) EXPECT_TRUE(drive["code"].is_null()) << what;
+            for (const json& drive : run.result["positions"])
+                EXPECT_TRUE(drive["code"].is_null()) << what;
             continue;
         }
-        ASSERT_EQ(drives.size(), 1u) << what;
-        EXPECT_EQ(drives[0]["code"], row.code) << what;
-        EXPECT_EQ(drives[0]["status"], row.statusWord) << what;
+        const json drive = Position0(run.result);
+        ASSERT_TRUE(drive.is_object()) << what;
+        EXPECT_EQ(drive["code"], row.code) << what;
+        EXPECT_EQ(drive["status"], row.statusWord) << what;
         ExpectSameRecord(sample, run.result, what);
     }
 }
@@ -216,7 +226,8 @@ TEST(CodeTable, ResultFileAndReaderAgreeOnEverySample) {
         const SampleCopy sample(name);
         const SampleRun run = RunSample(sample, {"S"}, "");
         ASSERT_TRUE(run.result.is_object()) << name;
-        for (const json& drive : run.result["drives"]) compared += drive["record"].is_null() ? 0 : 1;
+        for (const json& drive : run.result["positions"])
+            compared += drive["record"].is_null() ? 0 : 1;
         ExpectSameRecord(sample, run.result, name);
     }
     EXPECT_GT(compared, 20);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,15 @@ void ExpectRefused(const Refusal& c, const std::vector<std::string>& untouched, 
         EXPECT_NE(result.err.find(named), std::string::npos) << c.name << ": " << result.err;
     }
     EXPECT_EQ(result.out, "") << c.name;
+    // One file only: the result, where it names a usable one, says why.
+    const auto named = env.find("TALQ_RESULT");
+    if (named != env.end() && std::filesystem::is_regular_file(named->second)) {
+        const nlohmann::json summary =
+            nlohmann::json::parse(test::ReadFile(named->second), nullptr, false);
+        EXPECT_EQ(summary["exitStatus"], 2) << c.name;
+        EXPECT_EQ("talq: " + summary["refused"].get<std::string>() + "\n", result.err) << c.name;
+        std::remove(named->second.c_str());
+    }
     EXPECT_EQ(folder.Names(), before) << c.name << ": nothing made";
     for (const std::string& file : untouched) {
         EXPECT_FALSE(test::FileExists(file)) << c.name << ": " << file;

@@ -49,7 +49,12 @@ uint8_t AtaChannel::AbsentStatus() {
 // read shows the device done.
 void AtaChannel::TraceCommand(uint8_t opcode) {
     if (trace_ == nullptr || simulated_[selected_] != nullptr) return;
-    trace_->Begin(WrittenCommand(Position(selected_), written_, opcode, clock_.Now()));
+    const TraceEntry written = WrittenCommand(Position(selected_), written_, opcode, clock_.Now());
+    if (Selected()->TakesCommand()) {
+        trace_->Begin(written);
+    } else {
+        trace_->Ignored(written);
+    }
 }
 
 uint8_t AtaChannel::TraceEnd(uint8_t status) {
@@ -62,7 +67,16 @@ uint8_t AtaChannel::TraceEnd(uint8_t status) {
     return status;
 }
 
+// The first read of a position's registers tells the watcher the host
+// looked there, even where nothing answers.
+void AtaChannel::NoteRead() {
+    if (read_[selected_] || trace_ == nullptr) return;
+    read_[selected_] = true;
+    trace_->Addressed(Position(selected_));
+}
+
 uint8_t AtaChannel::ReadRegister(uint8_t offset) {
+    NoteRead();
     if (ChannelDevice* device = Selected()) {
         const uint8_t value = device->ReadRegister(offset);
         return offset == kRegStatus ? TraceEnd(value) : value;
@@ -81,6 +95,7 @@ uint8_t AtaChannel::EmptyPositionRegister(uint8_t offset) {
 }
 
 uint8_t AtaChannel::ReadAlternateStatus() {
+    NoteRead();
     if (ChannelDevice* device = Selected()) return TraceEnd(device->ReadAltStatus());
     return AbsentStatus();
 }
@@ -100,13 +115,20 @@ void AtaChannel::WriteRegister(uint8_t offset, uint8_t value) {
     // The features register has no read-back; the error register is the
     // device's own.
     if (offset > kRegFeatures) emptyRegisters_.value[offset] = value;
-    if (offset == kRegDevice) selected_ = (value & kDeviceSlave) ? 1 : 0;
+    if (offset == kRegDevice) {
+        selected_ = (value & kDeviceSlave) ? 1 : 0;
+        if (trace_ != nullptr) trace_->Addressed(Position(selected_));
+    }
 }
 
 uint16_t AtaChannel::ReadData() {
     if (ChannelDevice* device = Selected()) {
-        if (trace_ != nullptr) trace_->CountWord(Position(selected_));
-        return device->ReadData();
+        if (trace_ == nullptr) return device->ReadData();
+        const int position = Position(selected_);
+        trace_->WordComing(position);
+        const uint16_t word = device->ReadData();
+        trace_->WordRead(position, word);
+        return word;
     }
     violations_.push_back(Label(selected_) + ": data read at an empty position");
     return Empty() ? FloatingData(floatValue_) : kEmptyPositionData;
@@ -114,7 +136,7 @@ uint16_t AtaChannel::ReadData() {
 
 void AtaChannel::WriteData(uint16_t value) {
     if (ChannelDevice* device = Selected()) {
-        if (trace_ != nullptr) trace_->CountWord(Position(selected_));
+        if (trace_ != nullptr) trace_->WordWritten(Position(selected_), value);
         device->WriteData(value);
         return;
     }

@@ -89,6 +89,7 @@ private:
     uint8_t AbsentStatus();
     int Position(int device) const { return index_ * 2 + device; }
     void TraceCommand(uint8_t opcode);
+    void NoteRead();
     uint8_t TraceEnd(uint8_t status);
     uint8_t EmptyPositionRegister(uint8_t offset);
 
@@ -107,6 +108,7 @@ private:
     std::array<uint8_t, 8> written_{};  // the command block as last written
     int index_;
     int selected_ = 0;
+    bool read_[2] = {};  // the host has read the registers of this device
     uint8_t control_ = 0;
     uint8_t floatValue_;
     bool resetSelectsDevice0_ = true;

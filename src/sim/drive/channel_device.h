@@ -37,6 +37,7 @@
 //   it ends its reset (BSY for a while, then the signature).
 // - InterruptPending(): the device's INTRQ before the nIEN mask, which the
 //   channel applies.
+// - TakesCommand(): whether the device would take a command now.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,10 @@ public:
     virtual void SetReset(bool asserted) = 0;
     virtual bool InterruptPending() const = 0;
     virtual void CatchUp() {}
+    // Whether a command written now would be taken (a busy device ignores
+    // it), without any side effect; the channel traces an ignored command
+    // as never sent.
+    virtual bool TakesCommand() const { return true; }
 };
 
 }  // namespace sim

@@ -39,6 +39,7 @@ void CommandTrace::Begin(const TraceEntry& started) {
     words_[started.position] = 0;
     entries_.push_back(started);
     if (observer_) observer_(entries_.back());
+    if (watcher_ != nullptr) watcher_->Started(entries_.back());
 }
 
 void CommandTrace::Ignored(const TraceEntry& written) {
@@ -55,12 +56,31 @@ void CommandTrace::End(int position, uint64_t endNs, uint8_t status, uint8_t err
     entry.error = error;
     entry.sectors = words_[position] / 256;
     open_[position] = -1;
+    if (watcher_ == nullptr) return;
+    if (reading_[position]) {
+        heldEnd_[position] = entry;
+        endHeld_[position] = true;
+        return;
+    }
+    watcher_->Ended(entry);
+}
+
+void CommandTrace::ShowWordRead(int position, uint16_t word) {
+    reading_[position] = false;
+    if (watcher_ == nullptr) return;
+    watcher_->DataWord(position, word);
+    if (!endHeld_[position]) return;
+    endHeld_[position] = false;
+    watcher_->Ended(heldEnd_[position]);
 }
 
 void CommandTrace::Reset(int position, uint64_t nowNs) {
     const int master = position & ~1;
-    open_[master] = -1;
-    open_[master + 1] = -1;
+    for (int cut = master; cut <= master + 1; ++cut) {
+        open_[cut] = -1;
+        reading_[cut] = false;
+        endHeld_[cut] = false;
+    }
     MakeRoom();
     TraceEntry reset;
     reset.kind = TraceEntry::Kind::Reset;

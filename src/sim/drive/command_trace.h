@@ -21,6 +21,12 @@
 // after the entry is recorded and before the drive acts on the command (so
 // a test can picture the screen as each command goes out).  Ignored
 // commands and resets are not shown to it.
+//
+// A watcher (CommandObserver) follows the channels as a bus analyser
+// would, whatever the trace keeps: each device register write naming a
+// position, each command a device took as it starts and as it ends, and
+// each data word of it.  It needs no stored entry, so it sees a whole run
+// however small the trace's capacity.
 #pragma once
 
 #include <array>
@@ -67,6 +73,23 @@ struct TraceEntry {
 TraceEntry WrittenCommand(int position, const std::array<uint8_t, 8>& block, uint8_t opcode,
                           uint64_t nowNs);
 
+class CommandObserver {
+public:
+    virtual ~CommandObserver() = default;
+    // The host wrote a device register that selects `position`, or read
+    // that position's registers for the first time.
+    virtual void Addressed(int position) = 0;
+    // A command the device took, before it acts on it; a command the device
+    // ignored (it was busy) is never shown.
+    virtual void Started(const TraceEntry& started) = 0;
+    // One 16-bit word of the running command of `position` crossed the data
+    // port (in interface order: the low byte first).
+    virtual void DataWord(int position, uint16_t word) = 0;
+    // The command's end, with its status and error; for a data-in command
+    // after its last word.
+    virtual void Ended(const TraceEntry& ended) = 0;
+};
+
 class CommandTrace {
 public:
     static constexpr size_t kCapacity = 1 << 16;
@@ -79,6 +102,8 @@ public:
     using Observer = std::function<void(const TraceEntry& started)>;
     // Replaces the observer; an empty one stops the calls.
     void Observe(Observer observer) { observer_ = std::move(observer); }
+    // Replaces the watcher; null stops the calls.
+    void Watch(CommandObserver* watcher) { watcher_ = watcher; }
 
     // --- Recording (the channels and drives).
     void Begin(const TraceEntry& started);
@@ -87,20 +112,42 @@ public:
     // Ends the open command of `position`, if any.
     void End(int position, uint64_t endNs, uint8_t status, uint8_t error);
     bool Open(int position) const { return open_[position] >= 0; }
-    // Counts data words moved for the open command of `position`.
-    void CountWord(int position) {
-        if (open_[position] >= 0) ++words_[position];
+    // The host reads a data word of `position`: counted now, shown with its
+    // value by WordRead() once the device has given it (an end the read
+    // brings is shown after the word).
+    void WordComing(int position) {
+        if (open_[position] < 0) return;
+        ++words_[position];
+        reading_[position] = true;
+    }
+    void WordRead(int position, uint16_t word) {
+        if (reading_[position]) ShowWordRead(position, word);
+    }
+    // The host writes a data word of `position`.
+    void WordWritten(int position, uint16_t word) {
+        if (open_[position] < 0) return;
+        ++words_[position];
+        if (watcher_ != nullptr) watcher_->DataWord(position, word);
+    }
+    void Addressed(int position) {
+        if (watcher_ != nullptr) watcher_->Addressed(position);
     }
     void Reset(int position, uint64_t nowNs);
 
 private:
     void MakeRoom();
+    void ShowWordRead(int position, uint16_t word);
 
     std::vector<TraceEntry> entries_;
     size_t capacity_ = kCapacity;
     Observer observer_;
+    CommandObserver* watcher_ = nullptr;
     int64_t open_[4] = {-1, -1, -1, -1};  // index of the running command per position
     uint32_t words_[4] = {};
+    bool reading_[4] = {};  // a data word is on its way to the host
+    // The end a data word read brought, shown to the watcher after the word.
+    bool endHeld_[4] = {};
+    TraceEntry heldEnd_[4];
     uint64_t dropped_ = 0;
 };
 

@@ -106,6 +106,9 @@ public:
     // Called with each command's entry as it starts, before the drive acts
     // on it; an empty observer stops the calls.
     void ObserveCommands(CommandTrace::Observer observer) { trace_.Observe(std::move(observer)); }
+    // Shows what crosses the channels to `watcher` (command_trace.h), null
+    // stops it; independent of what the trace keeps.
+    void WatchCommands(CommandObserver* watcher) { trace_.Watch(watcher); }
     // Protocol violations and broken model invariants of both channels.
     std::vector<std::string> ProtocolViolations() const;
     const std::string& StandardOutputText() const { return stdout_; }
