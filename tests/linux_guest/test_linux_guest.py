@@ -37,9 +37,20 @@ ROWS = (
 # result record cannot be written: code A198h, and the silent run ends with
 # "writing the result log failed".
 SAVE_FAILED = 152
-# The silent run's result file on that disk (the live image's stick test
-# expects the same file for the same disk).
-SILENT_RESULT = {"arguments": ["S"], "exitStatus": SAVE_FAILED, "drives": []}
+def check_silent_result(test, result):
+    """The silent run's result file on that disk (the live image's stick test
+    expects the same for the same disk): drive 0 tested, its record refused,
+    no user sector written."""
+    test.assertEqual(result["format"], 2, result)
+    test.assertEqual(result["arguments"], ["S"])
+    test.assertEqual(result["exitStatus"], SAVE_FAILED)
+    test.assertIsNone(result["refused"])
+    drive = [entry for entry in result["positions"] if entry["position"] == 0][0]
+    test.assertTrue(drive["tested"], drive)
+    test.assertTrue(drive["code"].startswith("A198"), drive)
+    test.assertEqual(drive["status"], "FAIL")
+    test.assertFalse(drive["recordSaved"])
+    test.assertEqual(drive["sectorsWritten"], [])
 TESTED_ROW = "  Drive 0: ZORVALE KWD4160EG          ZV12345678AB   FAIL     A198D0"
 # Agree to the disclaimer, test drive 0, close the FAIL box, quit.
 AGREE_TEST_AND_QUIT = "Space Enter Enter Enter Esc Enter"
@@ -81,7 +92,7 @@ class GuestRuns:
         self.assertEqual(interactive.screens[-1][0].rstrip(), "Thank you for using TALQ.")
 
         self.assertEqual(runs["silent"].status, SAVE_FAILED, runs["silent"].stderr)
-        self.assertEqual(runs["silent"].result, SILENT_RESULT)
+        check_silent_result(self, runs["silent"].result)
 
         quick = runs["quick"]
         self.assertEqual(quick.status, 0, quick.stderr)

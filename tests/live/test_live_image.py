@@ -24,7 +24,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "qemu"), os.path.join(HERE, "..", "linux_guest")]
 from qemu_driver import Guest, GuestError  # noqa: E402
-from test_linux_guest import SILENT_RESULT, SUPPORTED  # noqa: E402
+from test_linux_guest import SUPPORTED, check_silent_result  # noqa: E402
 
 FOLDER = os.environ.get("TALQ_LIVE_FOLDER")
 OVMF = "/usr/share/ovmf/OVMF.fd"
@@ -200,7 +200,7 @@ class LiveImage(unittest.TestCase):
                              r"Position 0: sda  ATA .*\n(.*\n)*Left out:\n"
                              r"  sdb  USB  QEMU QEMU HARDDISK  48 MB\n +the medium TALQ started from")
         silent = folders[-1]
-        self.assertEqual(json.loads(read_stick(stick, silent + "/result.json")), SILENT_RESULT)
+        check_silent_result(self, json.loads(read_stick(stick, silent + "/result.json")))
         self.assertEqual(read_stick(stick, silent + "/status.txt").splitlines()[0],
                          "TALQ ended with status 152: The outcome could not be written to the drive.")
         self.assertIn("--- screen 1 (", read_stick(stick, silent + "/screens.log"))
