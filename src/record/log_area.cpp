@@ -1,5 +1,9 @@
 #include "record/log_area.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -50,9 +54,19 @@ bool LogAreaFromBytes(const std::vector<uint8_t>& bytes, LogAreaImage* image, st
 }
 
 FileRead ReadLogAreaFile(const std::string& path, LogAreaImage* image, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // Opened without waiting (a FIFO would wait for a writer) and read
+    // only when it is a regular file, so the reader never blocks.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        *error = fd < 0 ? std::strerror(errno) : "is not a regular file";
+        if (fd >= 0) ::close(fd);
+        return FileRead::Unreadable;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
-        *error = path + ": " + std::strerror(errno);
+        *error = std::strerror(errno);
+        ::close(fd);
         return FileRead::Unreadable;
     }
     // One byte more than the largest accepted size tells a longer file.
@@ -61,12 +75,11 @@ FileRead ReadLogAreaFile(const std::string& path, LogAreaImage* image, std::stri
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed) {
-        *error = path + ": cannot be read";
+        *error = "cannot be read";
         return FileRead::Unreadable;
     }
     bytes.resize(got);
     if (LogAreaFromBytes(bytes, image, error)) return FileRead::Read;
-    *error = path + ": " + *error;
     return FileRead::WrongSize;
 }
 

@@ -1,6 +1,7 @@
 // talq-record on the log areas real talq runs leave behind, and on files
 // that hold no record.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -104,7 +105,13 @@ TEST(TalqRecordBinary, RefusesWhatIsNotARecordAndBadArguments) {
     std::vector<uint8_t> foreign(512, 0xFF);
     foreign[0] = 'M', foreign[1] = 'Z';
     const std::string foreignFile = FileOf(foreign);
+    const std::string fifo = test::TempPath("record.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Refusal cases[] = {
+        // Never waited on, never read for a size it does not have.
+        {"a FIFO", {fifo}, 2, "record.fifo: is not a regular file"},
+        {"a file of the kernel", {"/proc/self/status"}, 1, "/proc/self/status"},
+        {"a name with an escape sequence", {"/nonexistent/\x1b[2Jx"}, 2, "/nonexistent/?[2Jx"},
         {"never written", {neverWritten}, 1, "never written"},
         {"short file", {shortFile}, 1, "100 bytes"},
         {"wrong signature", {"--json", foreignFile}, 1, "signature"},
@@ -125,6 +132,7 @@ TEST(TalqRecordBinary, RefusesWhatIsNotARecordAndBadArguments) {
         EXPECT_TRUE(Holds(result.err, c.said)) << c.name << ": " << result.err;
         EXPECT_EQ(result.out, "") << c.name;
     }
+    std::remove(fifo.c_str());
 }
 
 TEST(TalqRecordBinary, HelpAndVersion) {

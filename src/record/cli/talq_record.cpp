@@ -11,6 +11,7 @@
 #include "readback/drive_record_reader.h"
 #include "record/log_area.h"
 #include "record/record_json.h"
+#include "sim/machine/file_checks.h"
 
 namespace {
 
@@ -111,13 +112,18 @@ int Print(const record::ResultRecord& decoded, bool json) {
     return kExitDecoded;
 }
 
+// A name from the command line as talq shows one: unprintable bytes as '?'
+// (a terminal would act on an escape sequence), a long one cut.
+std::string Shown(const char* name) { return sim::NameForMessage(name); }
+
 int FromDevice(const Options& options) {
     if (options.formGiven) return Usage("--form is for files; a drive's family decides its form");
     auto opened = std::make_shared<passthrough::OpenedRealDrives>();
     const readback::DriveRecordRead read = readback::ReadRecordFromDrive(
         options.file, passthrough::MakeDeviceFactory({}, opened), opened.get());
     if (read.outcome == readback::DriveRead::Decoded) return Print(read.record, options.json);
-    std::fprintf(stderr, "talq-record: %s: %s\n", options.file, read.message.c_str());
+    std::fprintf(stderr, "talq-record: %s: %s\n", Shown(options.file).c_str(),
+                 read.message.c_str());
     switch (read.outcome) {
         case readback::DriveRead::NoReadBack:
             return kExitNoReadBack;
@@ -133,13 +139,13 @@ int FromFile(const Options& options) {
     std::string error;
     const record::FileRead read = record::ReadLogAreaFile(options.file, &image, &error);
     if (read != record::FileRead::Read) {
-        std::fprintf(stderr, "talq-record: %s\n", error.c_str());
+        std::fprintf(stderr, "talq-record: %s: %s\n", Shown(options.file).c_str(), error.c_str());
         return read == record::FileRead::WrongSize ? kExitNotARecord : kExitUsage;
     }
     record::ResultRecord decoded;
     if (!record::DecodeLogArea(image, options.form, &decoded, &error)) {
-        std::fprintf(stderr, "talq-record: %s: not a TALQ record: %s\n", options.file,
-                     error.c_str());
+        std::fprintf(stderr, "talq-record: %s: not a TALQ record: %s\n",
+                     Shown(options.file).c_str(), error.c_str());
         return kExitNotARecord;
     }
     return Print(decoded, options.json);
