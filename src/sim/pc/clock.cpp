@@ -66,10 +66,11 @@ uint64_t Clock::WallElapsed() const {
         duration_cast<nanoseconds>(steady_clock::now() - wallStart_).count());
 }
 
-void Clock::AdvanceTo(uint64_t time) {
+void Clock::RunEventsTo(uint64_t time) {
     if (keepsUpWithWall_ && !realTime_) time = std::max(time, WallElapsed());
     while (!events_.empty() && events_.begin()->first <= time) {
         auto node = events_.extract(events_.begin());
+        NoteNextEvent();
         if (node.key() > now_) now_ = node.key();
         node.mapped()();
     }
@@ -83,6 +84,7 @@ void Clock::Schedule(uint64_t time, std::function<void()> action) {
         return;
     }
     events_.emplace(time, std::move(action));
+    NoteNextEvent();
 }
 
 void Clock::Pace() {
@@ -106,12 +108,21 @@ void Clock::CatchUpWithWall() {
     if (wallElapsed > now_) AdvanceTo(wallElapsed);
 }
 
-uint32_t Clock::TickCount() const {
-    // Ticks since midnight: 1,573,040 of them in a day.
+void Clock::CountTicks() const {
+    // Ticks since midnight: 1,573,040 of them in a day.  Tick k covers the
+    // nanoseconds of the day from ceil(k x day / ticks) up to the next one's.
+    using Wide = unsigned __int128;
     const uint64_t dayNs = kSecondsPerDay * kNsPerSecond;
     const uint64_t nsOfDay = (startSecond_ * kNsPerSecond + now_) % dayNs;
-    return static_cast<uint32_t>((static_cast<unsigned __int128>(nsOfDay) * platform::kTicksPerDay) /
-                                 dayNs);
+    const uint64_t tick = static_cast<uint64_t>(Wide{nsOfDay} * platform::kTicksPerDay / dayNs);
+    const auto tickStart = [dayNs](uint64_t k) {
+        return static_cast<uint64_t>((Wide{k} * dayNs + platform::kTicksPerDay - 1) /
+                                     platform::kTicksPerDay);
+    };
+    tickCount_ = static_cast<uint32_t>(tick);
+    const uint64_t intoTick = nsOfDay - tickStart(tick);
+    tickStartNs_ = now_ >= intoTick ? now_ - intoTick : 0;
+    tickEndNs_ = now_ + (std::min(tickStart(tick + 1), dayNs) - nsOfDay);
 }
 
 platform::BcdDate Clock::RtcDate() const {

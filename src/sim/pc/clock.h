@@ -30,7 +30,21 @@ public:
     bool RealTime() const { return realTime_; }
     void Advance(uint64_t nanoseconds) { AdvanceTo(now_ + nanoseconds); }
     // Runs every event due up to `time` in order, then sets the clock there.
-    void AdvanceTo(uint64_t time);
+    // Every port access and data word moves the clock: while no event is due
+    // and neither real time nor the wall clock moves it, that is one store,
+    // done here.
+    void AdvanceTo(uint64_t time) {
+        if (time < nextEventNs_ && !realTime_ && !keepsUpWithWall_) {
+            if (time > now_) now_ = time;
+            return;
+        }
+        RunEventsTo(time);
+    }
+    // The latest time AdvanceTo reaches without running an event or
+    // pacing (Now() when it would do either at once).
+    uint64_t QuietUntil() const {
+        return realTime_ || keepsUpWithWall_ || nextEventNs_ <= now_ ? now_ : nextEventNs_ - 1;
+    }
     // Real time: moves the clock up to the wall clock (idle waiting).
     void CatchUpWithWall();
     // Virtual time that never falls behind the wall clock: a real drive's
@@ -47,13 +61,21 @@ public:
     // the clock moves (the front end refreshes the screen and reads keys).
     std::function<void()> onWallRefresh;
 
-    uint32_t TickCount() const;
+    // The BIOS tick counter: a 128-bit division, done again only when the
+    // clock has left the tick it was last in.
+    uint32_t TickCount() const {
+        if (now_ < tickStartNs_ || now_ >= tickEndNs_) CountTicks();
+        return tickCount_;
+    }
     platform::BcdDate RtcDate() const;
     platform::BcdTime RtcTime() const;
 
 private:
+    void RunEventsTo(uint64_t time);
     void Pace();
     uint64_t WallElapsed() const;
+    void NoteNextEvent() { nextEventNs_ = events_.empty() ? UINT64_MAX : events_.begin()->first; }
+    void CountTicks() const;
 
     uint64_t now_ = 0;
     int64_t startDay_;
@@ -62,6 +84,11 @@ private:
     bool keepsUpWithWall_ = false;
     uint64_t sequence_ = 0;
     std::multimap<uint64_t, std::function<void()>> events_;
+    uint64_t nextEventNs_ = UINT64_MAX;  // the first event's time, UINT64_MAX: none
+    // The tick count of the clock times [tickStartNs_, tickEndNs_).
+    mutable uint32_t tickCount_ = 0;
+    mutable uint64_t tickStartNs_ = 1;
+    mutable uint64_t tickEndNs_ = 0;
     std::chrono::steady_clock::time_point wallStart_;
     std::chrono::steady_clock::time_point lastRefresh_;
 };
