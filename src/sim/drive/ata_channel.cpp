@@ -134,6 +134,19 @@ uint16_t AtaChannel::ReadData() {
     return Empty() ? FloatingData(floatValue_) : kEmptyPositionData;
 }
 
+size_t AtaChannel::DataWordsReady() {
+    const ChannelDevice* device = Selected();
+    return device != nullptr ? device->DataWordsReady() : 0;
+}
+
+void AtaChannel::ReadDataWords(uint8_t* bytes, size_t words) {
+    if (trace_ == nullptr) return Selected()->ReadDataWords(bytes, words);
+    const int position = Position(selected_);
+    trace_->WordsComing(position, static_cast<uint32_t>(words));
+    Selected()->ReadDataWords(bytes, words);
+    trace_->WordsRead(position, bytes, words);
+}
+
 void AtaChannel::WriteData(uint16_t value) {
     if (ChannelDevice* device = Selected()) {
         if (trace_ != nullptr) trace_->WordWritten(Position(selected_), value);

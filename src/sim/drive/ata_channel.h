@@ -68,6 +68,10 @@ public:
     uint8_t ReadRegister(uint8_t offset);
     void WriteRegister(uint8_t offset, uint8_t value);
     uint16_t ReadData();
+    // The selected device's data-in words that can move at once (see
+    // channel_device.h), and moving them.
+    size_t DataWordsReady();
+    void ReadDataWords(uint8_t* bytes, size_t words);
     void WriteData(uint16_t value);
     uint8_t ReadAlternateStatus();
     void WriteDeviceControl(uint8_t value);

@@ -1,7 +1,9 @@
 #include "sim/drive/ata_drive.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "sim/drive/ata_registers.h"
 
@@ -237,6 +239,13 @@ uint16_t AtaDrive::ReadData() {
     return value;
 }
 
+// A data-in phase stays as it is until its block's last word is read.
+void AtaDrive::ReadDataWords(uint8_t* bytes, size_t words) {
+    std::memcpy(bytes, &words_[wordIndex_], words * 2);
+    wordIndex_ = static_cast<uint16_t>(wordIndex_ + words);
+    if (wordIndex_ == wordsPerBlock_) EndInBlock();
+}
+
 void AtaDrive::WriteData(uint16_t value) {
     Update();
     if (phase_ != Phase::DataOut) {
@@ -249,17 +258,16 @@ void AtaDrive::WriteData(uint16_t value) {
     }
 }
 
+// The words hold the bytes in interface order (low byte first), which is
+// how a little-endian host keeps them: the block moves as it is.
+static_assert(std::endian::native == std::endian::little);
+
 void AtaDrive::PutBlockBytes(const uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i + 1 < count; i += 2) {
-        words_[i / 2] = static_cast<uint16_t>(bytes[i] | (bytes[i + 1] << 8));
-    }
+    std::memcpy(words_.data(), bytes, count & ~size_t{1});
 }
 
 void AtaDrive::GetBlockBytes(uint8_t* bytes, size_t count) const {
-    for (size_t i = 0; i + 1 < count; i += 2) {
-        bytes[i] = static_cast<uint8_t>(words_[i / 2]);
-        bytes[i + 1] = static_cast<uint8_t>(words_[i / 2] >> 8);
-    }
+    std::memcpy(bytes, words_.data(), count & ~size_t{1});
 }
 
 // --- Outcomes.

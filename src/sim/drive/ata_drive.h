@@ -111,6 +111,10 @@ public:
     void WriteRegister(uint8_t offset, uint8_t value, bool selected) override;
     void WriteCommand(uint8_t opcode) override;
     uint16_t ReadData() override;
+    size_t DataWordsReady() const override {
+        return phase_ == Phase::DataIn ? static_cast<size_t>(wordsPerBlock_ - wordIndex_) : 0;
+    }
+    void ReadDataWords(uint8_t* bytes, size_t words) override;
     void WriteData(uint16_t value) override;
     void SetReset(bool asserted) override;
     bool InterruptPending() const override { return interruptPending_; }

@@ -32,6 +32,10 @@
 // - ReadData() / WriteData(): one 16-bit word of the current data block.
 //   Without DRQ the access is a host mistake; the device answers what its
 //   kind answers and may log the mistake.
+// - DataWordsReady() / ReadDataWords(): a device that holds its data-in block
+//   whole may hand over several words of it in one call, as that many
+//   ReadData() calls would; DataWordsReady() tells how many words are left in
+//   the block (0: read word by word).
 // - SetReset(asserted): the SRST bit of the device control register changed
 //   (both devices see it).  While asserted the device is BSY; after release
 //   it ends its reset (BSY for a while, then the signature).
@@ -40,6 +44,7 @@
 // - TakesCommand(): whether the device would take a command now.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace sim {
@@ -54,6 +59,9 @@ public:
     virtual void WriteRegister(uint8_t offset, uint8_t value, bool selected) = 0;
     virtual void WriteCommand(uint8_t opcode) = 0;
     virtual uint16_t ReadData() = 0;
+    virtual size_t DataWordsReady() const { return 0; }
+    // `words` (at most DataWordsReady()) as bytes, low byte of each first.
+    virtual void ReadDataWords(uint8_t* bytes, size_t words) { (void)bytes, (void)words; }
     virtual void WriteData(uint16_t value) = 0;
     virtual void SetReset(bool asserted) = 0;
     virtual bool InterruptPending() const = 0;

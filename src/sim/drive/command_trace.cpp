@@ -74,6 +74,16 @@ void CommandTrace::ShowWordRead(int position, uint16_t word) {
     watcher_->Ended(heldEnd_[position]);
 }
 
+void CommandTrace::WordsRead(int position, const uint8_t* bytes, size_t words) {
+    if (!reading_[position]) return;
+    const auto word = [bytes](size_t i) { return static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8); };
+    if (watcher_ != nullptr) {
+        for (size_t i = 0; i + 1 < words; ++i) watcher_->DataWord(position, word(i));
+    }
+    // The last word shows an end the read brought after it.
+    ShowWordRead(position, word(words - 1));
+}
+
 void CommandTrace::Reset(int position, uint64_t nowNs) {
     const int master = position & ~1;
     for (int cut = master; cut <= master + 1; ++cut) {

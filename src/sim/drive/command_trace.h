@@ -123,6 +123,13 @@ public:
     void WordRead(int position, uint16_t word) {
         if (reading_[position]) ShowWordRead(position, word);
     }
+    // The same for `words` words read in one go (bytes low byte first).
+    void WordsComing(int position, uint32_t words) {
+        if (open_[position] < 0) return;
+        words_[position] += words;
+        reading_[position] = true;
+    }
+    void WordsRead(int position, const uint8_t* bytes, size_t words);
     // The host writes a data word of `position`.
     void WordWritten(int position, uint16_t word) {
         if (open_[position] < 0) return;

@@ -1,5 +1,7 @@
 #include "sim/pc/machine.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -143,10 +145,28 @@ void Machine::OutWord(uint16_t port, uint16_t value) {
 }
 
 // A 32-bit access to the data port moves two 16-bit words, low word first.
+// The words of a drive's data-in block move in one copy as long as no event
+// of the clock falls among them; the clock ends where it would word by word.
 void Machine::InDwords(uint16_t port, uint32_t* dest, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t low = InWord(port);
-        dest[i] = low | (static_cast<uint32_t>(InWord(port)) << 16);
+    static_assert(std::endian::native == std::endian::little);
+    uint8_t offset = 0;
+    bool control = false;
+    AtaChannel* channel = ChannelAt(port, &offset, &control);
+    const bool dataPort = channel != nullptr && !control && offset == 0;
+    auto* bytes = reinterpret_cast<uint8_t*>(dest);
+    for (size_t words = size_t{count} * 2; words > 0;) {
+        size_t run = dataPort ? std::min(words, channel->DataWordsReady()) : 0;
+        run = std::min<uint64_t>(run, (clock_.QuietUntil() - clock_.Now()) / kDataWordNs);
+        if (run == 0) {
+            const uint16_t word = InWord(port);
+            std::memcpy(bytes, &word, 2);
+            run = 1;
+        } else {
+            clock_.Advance(run * kDataWordNs);
+            channel->ReadDataWords(bytes, run);
+        }
+        bytes += run * 2;
+        words -= run;
     }
 }
 
