@@ -5,15 +5,21 @@
 namespace diag {
 namespace {
 
-// Bytes per sector in millions, held in single precision (3A0637BDh).
+// Bytes per sector in millions, held in single precision (3A0637BDh): the
+// value is 8637BDh / 2^34 exactly.  Its 24-bit significand times a 32-bit
+// count fits in 64 bits, so the product is exact in integers, as it is in
+// extended precision, and the shift truncates it as the conversion did.
 constexpr float kMegabytesPerSector = 0.000512f;
 static_assert(std::bit_cast<uint32_t>(kMegabytesPerSector) == 0x3A0637BD);
+constexpr uint64_t kSignificand = 0x8637BD;
+constexpr int kScaleBits = 34;
+static_assert(static_cast<float>(static_cast<double>(kSignificand) / (uint64_t{1} << kScaleBits)) ==
+              kMegabytesPerSector);
 
 }  // namespace
 
 uint32_t MegabytesOf(uint32_t sectors) {
-    long double product = static_cast<long double>(kMegabytesPerSector) * sectors;
-    return static_cast<uint32_t>(product);
+    return static_cast<uint32_t>((kSignificand * sectors) >> kScaleBits);
 }
 
 }  // namespace diag

@@ -36,6 +36,26 @@ TEST(Megabytes, SinglePrecisionConstantInExtendedPrecision) {
     }
 }
 
+// The value changes only where the product crosses a whole megabyte: at each
+// such count and the one before it, it is the single-precision constant
+// times the count in extended precision, truncated.  (All 2^32 counts were
+// compared once, off line, with the same result.)
+TEST(Megabytes, EqualsTheExtendedPrecisionProductWhereverItSteps) {
+    const auto extended = [](uint32_t sectors) {
+        return static_cast<uint32_t>(static_cast<long double>(0.000512f) * sectors);
+    };
+    const uint32_t last = extended(UINT32_MAX);
+    uint32_t first = 0;  // the first count reaching `mb` megabytes
+    for (uint32_t mb = 1; mb <= last; ++mb) {
+        first += 1953;  // a megabyte is 1953.125 sectors: near the next step
+        while (extended(first - 1) >= mb) --first;
+        while (extended(first) < mb) ++first;
+        ASSERT_EQ(diag::MegabytesOf(first), mb) << first << " sectors";
+        ASSERT_EQ(diag::MegabytesOf(first - 1), mb - 1) << first - 1 << " sectors";
+    }
+    EXPECT_EQ(diag::MegabytesOf(UINT32_MAX), last);
+}
+
 TEST(RandomLba, FirstDrawsOfAFreshState) {
     uint32_t state = 1;
     const uint16_t expected[] = {346, 130, 10982, 1090, 11656, 7117};
