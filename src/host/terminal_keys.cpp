@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/ncurses_wide.h"
+#include "platform/library_warnings.h"
 #include "sim/pc/key_script.h"
 
 namespace host {
@@ -27,6 +28,7 @@ constexpr KeyCodeName kKeyCodes[] = {
     {KEY_ENTER, "Enter"}, {KEY_BACKSPACE, "Backspace"},
 };
 
+STRING_CONCAT_WARNINGS_OFF
 std::optional<platform::KeyStroke> FromKeyCode(uint32_t code) {
     for (const KeyCodeName& key : kKeyCodes) {
         if (code == static_cast<uint32_t>(key.code)) return sim::KeyStrokeFromName(key.name);
@@ -38,6 +40,7 @@ std::optional<platform::KeyStroke> FromKeyCode(uint32_t code) {
     }
     return std::nullopt;
 }
+STRING_CONCAT_WARNINGS_ON
 
 std::optional<platform::KeyStroke> FromCharacter(uint32_t code) {
     switch (code) {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/library_warnings.h"
+
 namespace record {
 namespace {
 
@@ -152,11 +154,13 @@ private:
     }
 
     // Refuses the record, naming the field and its bytes.
+    STRING_CONCAT_WARNINGS_OFF
     bool Refuse(const std::string& what, const uint8_t* bytes, int count) {
         *error_ = what;
         for (int i = 0; i < count; ++i) *error_ += " " + Hex2(bytes[i]);
         return false;
     }
+    STRING_CONCAT_WARNINGS_ON
 
     bool ReadWritten() {
         const uint8_t* w = body_ + kWritten;

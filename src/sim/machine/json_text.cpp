@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/library_warnings.h"
 #include "sim/machine/file_checks.h"
 
 namespace sim {
@@ -57,6 +58,7 @@ private:
         object.key = key;
     }
 
+    STRING_CONCAT_WARNINGS_OFF
     std::string PathTo(const std::string& key) const {
         std::string path;
         for (size_t i = 0; i + 1 < frames_.size(); ++i) {
@@ -66,6 +68,7 @@ private:
         }
         return path.empty() ? key : path + "." + key;
     }
+    STRING_CONCAT_WARNINGS_ON
 
     std::vector<Frame> frames_;
     std::string first_;
