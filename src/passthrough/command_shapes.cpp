@@ -16,6 +16,10 @@ CommandShape Out(uint32_t sectors) {
 }
 CommandShape Refused() { return {}; }
 
+uint32_t CountOf(const AtaTaskFile& taskFile) {
+    return taskFile.sectorCount == 0 ? kMaxTransferSectors : taskFile.sectorCount;
+}
+
 CommandShape SmartShape(uint8_t subcommand) {
     switch (subcommand) {
         case kSmartReadData:
@@ -39,14 +43,12 @@ CommandShape VendorPagesShape(uint8_t page) {
 
 }  // namespace
 
-CommandShape ShapeOf(const platform::TaskFile& taskFile) {
+CommandShape ShapeOf(const AtaTaskFile& taskFile) {
     switch (taskFile.command) {
         case kCmdReadSectors:
-        case kCmdReadSectorsNoRetry:
-            return In(taskFile.Count());
+        case kCmdReadSectorsNoRetry: return In(CountOf(taskFile));
         case kCmdWriteSectors:
-        case kCmdWriteSectorsNoRetry:
-            return Out(taskFile.Count());
+        case kCmdWriteSectorsNoRetry: return Out(CountOf(taskFile));
         case kCmdReadVerify:
         case kCmdReadVerifyNoRetry:
         case kCmdSeek:
