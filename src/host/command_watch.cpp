@@ -97,14 +97,14 @@ void CommandWatch::Started(const sim::TraceEntry& started) {
     if (opcode == ata::kCmdIdentify) running.recordSinceIdentify = running.scanAfterRecord = false;
     if (IsScan(opcode) && running.recordSinceIdentify) running.scanAfterRecord = true;
     if (IsTestCommand(opcode)) drive.lastTestCommand = commands_;
-    if (IsMediaCommand(opcode)) lastLba_ = started.Lba();
+    if (IsMediaCommand(opcode)) lastLba_ = started.Lba28();
     if (IsSectorTransfer(opcode))
         mediaBytes_ += static_cast<uint64_t>(started.Count()) * ata::kSectorBytes;
     if (IsUserSectorWrite(opcode)) {
         const char* restoration = !running.recordSinceIdentify ? "none"
                                   : running.scanAfterRecord    ? "comprehensive"
                                                                : "quick";
-        drive.writes.push_back({started.Lba(), started.Count(), restoration, false, false});
+        drive.writes.push_back({started.Lba28(), started.Count(), restoration, false, false});
     }
     if (IsRecordWrite(opcode)) {
         if (drive.firstRecordWrite == 0) drive.firstRecordWrite = commands_;

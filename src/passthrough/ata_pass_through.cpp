@@ -31,7 +31,7 @@ uint8_t TransferByte(const PassThroughShape& shape) {
 
 // Registers at the odd bytes 4..12 (the even bytes before them hold the
 // upper halves of a 48-bit command, which this drive never sends).
-uint8_t BuildAtaPassThrough16(const AtaTaskFile& taskFile, const PassThroughShape& shape,
+uint8_t BuildAtaPassThrough16(const platform::TaskFile& taskFile, const PassThroughShape& shape,
                               uint8_t* cdb) {
     std::memset(cdb, 0, kAtaPassThrough16Bytes);
     cdb[0] = kOpAtaPassThrough16;
@@ -47,7 +47,7 @@ uint8_t BuildAtaPassThrough16(const AtaTaskFile& taskFile, const PassThroughShap
     return kAtaPassThrough16Bytes;
 }
 
-uint8_t BuildAtaPassThrough12(const AtaTaskFile& taskFile, const PassThroughShape& shape,
+uint8_t BuildAtaPassThrough12(const platform::TaskFile& taskFile, const PassThroughShape& shape,
                               uint8_t* cdb) {
     std::memset(cdb, 0, kAtaPassThrough12Bytes);
     cdb[0] = kOpAtaPassThrough12;

@@ -6,30 +6,9 @@
 #include <cstdint>
 
 #include "passthrough/scsi_transport.h"
+#include "platform/task_file.h"
 
 namespace passthrough {
-
-// The seven command block registers as the host writes them.
-struct AtaTaskFile {
-    uint8_t features = 0;
-    uint8_t sectorCount = 0;
-    uint8_t lbaLow = 0;
-    uint8_t lbaMid = 0;
-    uint8_t lbaHigh = 0;
-    uint8_t device = 0;
-    uint8_t command = 0;
-};
-
-// The registers as the drive left them.
-struct AtaResultRegisters {
-    uint8_t error = 0;
-    uint8_t sectorCount = 0;
-    uint8_t lbaLow = 0;
-    uint8_t lbaMid = 0;
-    uint8_t lbaHigh = 0;
-    uint8_t device = 0;
-    uint8_t status = 0;
-};
 
 // PROTOCOL field values.
 enum class AtaProtocol : uint8_t { NonData = 3, PioDataIn = 4, PioDataOut = 5 };
@@ -51,9 +30,9 @@ struct PassThroughShape {
 };
 
 // Fills `cdb`, returns its length (16 or 12).
-uint8_t BuildAtaPassThrough16(const AtaTaskFile& taskFile, const PassThroughShape& shape,
+uint8_t BuildAtaPassThrough16(const platform::TaskFile& taskFile, const PassThroughShape& shape,
                               uint8_t* cdb);
-uint8_t BuildAtaPassThrough12(const AtaTaskFile& taskFile, const PassThroughShape& shape,
+uint8_t BuildAtaPassThrough12(const platform::TaskFile& taskFile, const PassThroughShape& shape,
                               uint8_t* cdb);
 
 }  // namespace passthrough

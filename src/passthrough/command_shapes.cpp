@@ -16,10 +16,6 @@ CommandShape Out(uint32_t sectors) {
 }
 CommandShape Refused() { return {}; }
 
-uint32_t CountOf(const AtaTaskFile& taskFile) {
-    return taskFile.sectorCount == 0 ? kMaxTransferSectors : taskFile.sectorCount;
-}
-
 CommandShape SmartShape(uint8_t subcommand) {
     switch (subcommand) {
         case kSmartReadData:
@@ -43,12 +39,14 @@ CommandShape VendorPagesShape(uint8_t page) {
 
 }  // namespace
 
-CommandShape ShapeOf(const AtaTaskFile& taskFile) {
+CommandShape ShapeOf(const platform::TaskFile& taskFile) {
     switch (taskFile.command) {
         case kCmdReadSectors:
-        case kCmdReadSectorsNoRetry: return In(CountOf(taskFile));
+        case kCmdReadSectorsNoRetry:
+            return In(taskFile.Count());
         case kCmdWriteSectors:
-        case kCmdWriteSectorsNoRetry: return Out(CountOf(taskFile));
+        case kCmdWriteSectorsNoRetry:
+            return Out(taskFile.Count());
         case kCmdReadVerify:
         case kCmdReadVerifyNoRetry:
         case kCmdSeek:

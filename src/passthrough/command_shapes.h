@@ -28,6 +28,6 @@ constexpr uint32_t kCommandTimeoutMs = 60000;
 constexpr uint32_t kMaxTransferSectors = 256;
 constexpr uint32_t kSectorBytes = 512;
 
-CommandShape ShapeOf(const AtaTaskFile& taskFile);
+CommandShape ShapeOf(const platform::TaskFile& taskFile);
 
 }  // namespace passthrough

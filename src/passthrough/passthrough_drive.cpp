@@ -7,15 +7,6 @@
 namespace passthrough {
 namespace {
 
-// Register offsets on the channel.
-constexpr uint8_t kRegError = 1;  // write: features
-constexpr uint8_t kRegSectorCount = 2;
-constexpr uint8_t kRegLbaLow = 3;
-constexpr uint8_t kRegLbaMid = 4;
-constexpr uint8_t kRegLbaHigh = 5;
-constexpr uint8_t kRegDevice = 6;
-constexpr uint8_t kRegStatus = 7;
-
 // A poll of a busy drive moves the clock by this much, so a caller's time
 // limit costs a bounded number of polls in virtual time.
 constexpr uint64_t kBusyPollNs = sim::kNsPerMs;
@@ -26,25 +17,12 @@ constexpr uint64_t kBusyPollNs = sim::kNsPerMs;
 constexpr uint64_t kHangMarginNs = 500 * sim::kNsPerMs;
 
 // The registers a drive shows after a reset (the ATA signature).
-constexpr AtaResultRegisters kResetSignature = {kErrorDiagnosticPassed, 0x01, 0x01, 0x00,
-                                                0x00, 0x00, kStatusReady};
+constexpr platform::ResultRegisters kResetSignature = {
+    kErrorDiagnosticPassed, 0x01, 0x01, 0x00, 0x00, 0x00, kStatusReady};
 
 // What a data-in buffer holds where no data arrived: what an undriven data
 // bus reads, so a read that moved nothing never echoes the last write.
 constexpr uint8_t kNoDataByte = 0xFF;
-
-// The guard's one decoding of a task file's address: the 28-bit LBA of the
-// address registers in LBA mode (bits 27-24 in the device register).
-uint32_t LbaOf(uint8_t device, uint8_t high, uint8_t mid, uint8_t low) {
-    return static_cast<uint32_t>(device & kDeviceHeadMask) << 24 | static_cast<uint32_t>(high) << 16 |
-           static_cast<uint32_t>(mid) << 8 | low;
-}
-uint32_t LbaOf(const AtaTaskFile& command) {
-    return LbaOf(command.device, command.lbaHigh, command.lbaMid, command.lbaLow);
-}
-uint32_t LbaOf(const AtaResultRegisters& registers) {
-    return LbaOf(registers.device, registers.lbaHigh, registers.lbaMid, registers.lbaLow);
-}
 
 bool ReadsSectors(uint8_t command) {
     return command == kCmdReadSectors || command == kCmdReadSectorsNoRetry ||
@@ -53,9 +31,8 @@ bool ReadsSectors(uint8_t command) {
 
 // A sector the failed read itself covered: inside the range of the command
 // as issued (a count of 0 stands for 256 sectors).
-bool InCommandRange(const AtaTaskFile& command, uint32_t lba) {
-    const uint32_t count = command.sectorCount == 0 ? kMaxTransferSectors : command.sectorCount;
-    return lba - LbaOf(command) < count;
+bool InCommandRange(const platform::TaskFile& command, uint32_t lba) {
+    return lba - command.Lba28() < command.Count();
 }
 
 }  // namespace
@@ -182,7 +159,7 @@ void PassthroughDrive::NoteFailingSector(const AtaReply& reply) {
         !(latched_.device & kDeviceLba) || !(reply.registers.error & kErrorUnc)) {
         return;
     }
-    const uint32_t failing = LbaOf(reply.registers);
+    const uint32_t failing = reply.registers.Lba28();
     if (InCommandRange(latched_, failing)) failingSectors_.insert(failing);
 }
 
@@ -191,12 +168,12 @@ bool PassthroughDrive::MayWrite() const {
         return true;
     }
     return latched_.sectorCount == 1 && (latched_.device & kDeviceLba) &&
-           failingSectors_.count(LbaOf(latched_)) != 0;
+           failingSectors_.count(latched_.Lba28()) != 0;
 }
 
 // The drive keeps its own device-select bit; a drive of today no longer
 // reports seek complete, which the legacy protocol waits for.
-void PassthroughDrive::Complete(const AtaResultRegisters& registers) {
+void PassthroughDrive::Complete(const platform::ResultRegisters& registers) {
     phase_ = Phase::Idle;
     shown_ = registers;
     shown_.device = static_cast<uint8_t>((registers.device & ~kDeviceSlave) |

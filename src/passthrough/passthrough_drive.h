@@ -59,7 +59,7 @@ private:
     uint8_t Status();
     void Finish(const AtaReply& reply);
     void RunCommand();
-    void Complete(const AtaResultRegisters& registers);
+    void Complete(const platform::ResultRegisters& registers);
     void Abort();
     void Hang(uint32_t timeoutMs);
     void NoteFailingSector(const AtaReply& reply);
@@ -71,8 +71,8 @@ private:
     std::string label_;
     std::vector<std::string>* violations_;
     bool interruptPending_ = false;
-    AtaTaskFile latched_;
-    AtaResultRegisters shown_;
+    platform::TaskFile latched_;
+    platform::ResultRegisters shown_;
     CommandShape shape_;
     Phase phase_ = Phase::Idle;
     uint64_t busyUntil_ = 0;

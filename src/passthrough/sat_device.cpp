@@ -26,7 +26,7 @@ bool TransportTrouble(const ScsiResult& result) {
 
 // Registers of a data command that ended well without returning them: the
 // drive is ready and the address registers read what was written.
-AtaResultRegisters EchoRegisters(const AtaTaskFile& taskFile) {
+platform::ResultRegisters EchoRegisters(const platform::TaskFile& taskFile) {
     return {0, taskFile.sectorCount, taskFile.lbaLow, taskFile.lbaMid,
             taskFile.lbaHigh, taskFile.device, kStatusReady};
 }
@@ -36,7 +36,7 @@ uint8_t ErrorOfSenseKey(const SenseInfo& sense) {
     return kErrorAbrt;
 }
 
-void ClassifyCheckCondition(const AtaTaskFile& taskFile, AtaReply* reply) {
+void ClassifyCheckCondition(const platform::TaskFile& taskFile, AtaReply* reply) {
     const SenseInfo& sense = reply->sense;
     if (sense.hasRegisters) {
         reply->registersFromDrive = true;
@@ -68,7 +68,7 @@ void ClassifyCheckCondition(const AtaTaskFile& taskFile, AtaReply* reply) {
 // Data that did not all arrive is not data: the command fails as a drive
 // aborts one, with no address of the drive's, so nothing it read is used
 // and no sector becomes writable.
-void FailShortTransfer(const AtaTaskFile& taskFile, AtaReply* reply) {
+void FailShortTransfer(const platform::TaskFile& taskFile, AtaReply* reply) {
     reply->outcome = AtaOutcome::DeviceError;
     reply->registersFromDrive = false;
     reply->addressFromDrive = false;
@@ -83,21 +83,17 @@ bool LooksTimedOut(uint64_t elapsedNs, uint32_t timeoutMs) {
     return elapsedNs * 100 >= static_cast<uint64_t>(timeoutMs) * kNsPerMs * kTimeoutSharePercent;
 }
 
-AtaResultRegisters RegistersFromSense(const SenseInfo& sense, const AtaTaskFile& taskFile) {
-    AtaResultRegisters registers = EchoRegisters(taskFile);
+platform::ResultRegisters RegistersFromSense(const SenseInfo& sense,
+                                             const platform::TaskFile& taskFile) {
+    platform::ResultRegisters registers = EchoRegisters(taskFile);
     registers.status = kStatusReady | kStatusErr;
     registers.error = ErrorOfSenseKey(sense);
-    if (sense.hasInformation) {
-        registers.lbaLow = static_cast<uint8_t>(sense.information);
-        registers.lbaMid = static_cast<uint8_t>(sense.information >> 8);
-        registers.lbaHigh = static_cast<uint8_t>(sense.information >> 16);
-        registers.device = static_cast<uint8_t>((taskFile.device & 0xF0) |
-                                                ((sense.information >> 24) & 0x0F));
-    }
+    if (sense.hasInformation) registers.SetLba28(sense.information);
     return registers;
 }
 
-ScsiResult SatDevice::Send(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data) {
+ScsiResult SatDevice::Send(const platform::TaskFile& taskFile, const CommandShape& shape,
+                           uint8_t* data) {
     PassThroughShape wire;
     wire.protocol = shape.protocol;
     wire.sectors = shape.sectors;
@@ -118,7 +114,8 @@ ScsiResult SatDevice::Send(const AtaTaskFile& taskFile, const CommandShape& shap
     return transport_.Execute(request);
 }
 
-AtaReply SatDevice::Run(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data) {
+AtaReply SatDevice::Run(const platform::TaskFile& taskFile, const CommandShape& shape,
+                        uint8_t* data) {
     if (senseFormatPending_) {
         senseFormatPending_ = false;
         EnableDescriptorSense();

@@ -25,7 +25,7 @@ struct AtaReply {
     // The LBA registers of a failed command are the drive's own (its
     // registers, or the INFORMATION field of fixed sense).
     bool addressFromDrive = false;
-    AtaResultRegisters registers;
+    platform::ResultRegisters registers;
     SenseInfo sense;
     uint64_t elapsedNs = 0;
 };
@@ -44,7 +44,7 @@ public:
     void EnableDescriptorSenseFirst() { senseFormatPending_ = true; }
 
     // Runs one command; `data` holds shape.sectors * 512 bytes.
-    AtaReply Run(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data);
+    AtaReply Run(const platform::TaskFile& taskFile, const CommandShape& shape, uint8_t* data);
 
     bool UsesTwelveByteCdb() const { return twelveByte_; }
 
@@ -55,7 +55,7 @@ public:
     bool RefusesAtaCommands() const { return refusesAtaCommands_; }
 
 private:
-    ScsiResult Send(const AtaTaskFile& taskFile, const CommandShape& shape, uint8_t* data);
+    ScsiResult Send(const platform::TaskFile& taskFile, const CommandShape& shape, uint8_t* data);
 
     ScsiTransport& transport_;
     bool twelveByte_ = false;
@@ -71,6 +71,7 @@ bool LooksTimedOut(uint64_t elapsedNs, uint32_t timeoutMs);
 
 // Registers of a failure the drive did not report itself, from the sense
 // key and the INFORMATION field (an older kernel's fixed sense).
-AtaResultRegisters RegistersFromSense(const SenseInfo& sense, const AtaTaskFile& taskFile);
+platform::ResultRegisters RegistersFromSense(const SenseInfo& sense,
+                                             const platform::TaskFile& taskFile);
 
 }  // namespace passthrough

@@ -45,7 +45,7 @@ struct SenseInfo {
     uint8_t asc = 0;
     uint8_t ascq = 0;
     bool hasRegisters = false;  // `registers` came from the drive
-    AtaResultRegisters registers;
+    platform::ResultRegisters registers;
     bool hasInformation = false;  // fixed format: INFORMATION is valid
     uint32_t information = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/library_warnings.h"
+#include "platform/task_file.h"
 
 namespace record {
 namespace {
@@ -39,10 +40,13 @@ constexpr size_t kSlotBytes = 16;
 constexpr size_t kSlotRestored = 8;
 constexpr size_t kSlotRegisters = 9;
 
-constexpr uint8_t kRegLbaLow = 2;
-constexpr uint8_t kRegLbaMid = 3;
-constexpr uint8_t kRegLbaHigh = 4;
-constexpr uint8_t kRegDevice = 5;
+// Where a slot's register bytes keep the address registers: the slot holds
+// the drive's registers from the error register on, so each is one below
+// its port offset.
+constexpr uint8_t kSlotLbaLow = 2;
+constexpr uint8_t kSlotLbaMid = 3;
+constexpr uint8_t kSlotLbaHigh = 4;
+constexpr uint8_t kSlotDevice = 5;
 
 constexpr int kPositions = 4;
 constexpr uint8_t kMapTested = 0xA;
@@ -204,9 +208,8 @@ private:
 }  // namespace
 
 uint32_t BadBlockEntry::Lba() const {
-    return static_cast<uint32_t>(registers[kRegDevice] & 0x0F) << 24 |
-           static_cast<uint32_t>(registers[kRegLbaHigh]) << 16 |
-           static_cast<uint32_t>(registers[kRegLbaMid]) << 8 | registers[kRegLbaLow];
+    return platform::DecodeLba28(registers[kSlotDevice], registers[kSlotLbaHigh],
+                                 registers[kSlotLbaMid], registers[kSlotLbaLow]);
 }
 
 MapEntry ResultRecord::MapAt(int p) const {

@@ -33,7 +33,7 @@ protected:
             if (c.command != wire::kOpReadVerify) return;
             const std::string cells = PaintedCells(kBarRow);
             const int now = static_cast<int>(std::count(cells.begin(), cells.end(), '#'));
-            for (; painted < now; ++painted) thresholds.push_back(diag::MegabytesOf(c.Lba()));
+            for (; painted < now; ++painted) thresholds.push_back(diag::MegabytesOf(c.Lba28()));
         });
         EXPECT_TRUE(app->RunComprehensiveTest(position));
         machine->OnCommand(nullptr);
@@ -53,7 +53,7 @@ void ExpectWholeDriveRead(const std::vector<TraceEntry>& scan, uint32_t total) {
     ASSERT_EQ(scan.size(), (uint64_t{total} + 255) / 256);
     uint32_t next = 0;
     for (const TraceEntry& c : scan) {
-        ASSERT_EQ(c.Lba(), next);
+        ASSERT_EQ(c.Lba28(), next);
         next += c.Count();
     }
     EXPECT_EQ(next, total);
@@ -130,11 +130,11 @@ void ExpectScanAround(const std::vector<TraceEntry>& scan, uint32_t total,
     uint32_t next = 0;
     for (size_t i = 0; i < scan.size(); ++i) {
         const TraceEntry& c = scan[i];
-        ASSERT_EQ(c.Lba(), next) << "command " << i;
-        ASSERT_LE(uint64_t{c.Lba()} + c.Count(), total) << "command " << i << " passes the end";
-        next = c.Lba() + c.Count();
+        ASSERT_EQ(c.Lba28(), next) << "command " << i;
+        ASSERT_LE(uint64_t{c.Lba28()} + c.Count(), total) << "command " << i << " passes the end";
+        next = c.Lba28() + c.Count();
         for (uint32_t b : bad) {
-            if (b >= c.Lba() && b < c.Lba() + c.Count()) next = std::min(next, b + 1);
+            if (b >= c.Lba28() && b < c.Lba28() + c.Count()) next = std::min(next, b + 1);
         }
     }
     EXPECT_EQ(next, total);
@@ -228,7 +228,7 @@ TEST_F(ComprehensiveTest, TheTenthLoggedBlockOfTheRunEndsTheTest) {
     const uint8_t* tenth = Record().regLog[9];
     EXPECT_EQ(LbaFromRegisters(tenth[3], tenth[4], tenth[5], tenth[6]), 600000u);
     const TraceEntry last = Sent(wire::kOpReadVerify).back();
-    EXPECT_TRUE(last.Lba() <= 600000 && 600000 < last.Lba() + last.Count())
+    EXPECT_TRUE(last.Lba28() <= 600000 && 600000 < last.Lba28() + last.Count())
         << "the scan stops at the tenth";
     EXPECT_EQ(Attr(18, 14), 0xAF) << "the scan's line keeps blinking";
     EXPECT_TRUE(Sent(wire::kOpSmart).empty());

@@ -35,7 +35,7 @@ protected:
     std::vector<TraceEntry> Verifies(uint32_t first, uint32_t end) const {
         std::vector<TraceEntry> found;
         for (const TraceEntry& c : Sent(wire::kOpReadVerify)) {
-            if (c.Lba() >= first && c.Lba() < end) found.push_back(c);
+            if (c.Lba28() >= first && c.Lba28() < end) found.push_back(c);
         }
         return found;
     }
@@ -55,11 +55,11 @@ void ExpectContiguous(const std::vector<TraceEntry>& scan, uint32_t start, uint3
     for (size_t i = 0; i < scan.size(); ++i) {
         const TraceEntry& c = scan[i];
         ASSERT_LT(next, end) << "command " << i << " after the scan's end";
-        ASSERT_EQ(c.Lba(), next) << "command " << i;
-        ASSERT_LE(uint64_t{c.Lba()} + c.Count(), limit) << "command " << i << " passes the end";
-        next = c.Lba() + c.Count();
+        ASSERT_EQ(c.Lba28(), next) << "command " << i;
+        ASSERT_LE(uint64_t{c.Lba28()} + c.Count(), limit) << "command " << i << " passes the end";
+        next = c.Lba28() + c.Count();
         for (uint32_t b : bad) {
-            if (b >= c.Lba() && b < c.Lba() + c.Count()) next = std::min(next, b + 1);
+            if (b >= c.Lba28() && b < c.Lba28() + c.Count()) next = std::min(next, b + 1);
         }
     }
     if (end == limit) {
@@ -79,8 +79,8 @@ TEST_F(QuickTest, HealthyDrivePassesWithTenCellsPerStep) {
     bool postSmart = false;
     machine->OnCommand([&](const TraceEntry& c) {
         auto snap = [&](const char* stage) { bars.push_back({stage, PaintedCells(kBarRow)}); };
-        if (c.command == wire::kOpReadVerify && c.Lba() == 0) snap("outer scan");
-        if (c.command == wire::kOpReadVerify && c.Lba() == total - kInnerArea) snap("inner scan");
+        if (c.command == wire::kOpReadVerify && c.Lba28() == 0) snap("outer scan");
+        if (c.command == wire::kOpReadVerify && c.Lba28() == total - kInnerArea) snap("inner scan");
         if (c.command == wire::kOpSeek && Sent(wire::kOpSeek).size() == 1) snap("seek half");
         if (c.command == wire::kOpReadSectors && !readHalf) {
             readHalf = true;
@@ -344,12 +344,13 @@ TEST_F(QuickTest, SmallDrivesAreScannedUpToTheirLastSector) {
         const uint32_t innerStart = total > kInnerArea ? total - kInnerArea : 0;
         std::vector<TraceEntry> outer, inner;
         for (const TraceEntry& v : Sent(wire::kOpReadVerify)) {
-            const bool outerDone = !outer.empty() && outer.back().Lba() + outer.back().Count() == total;
+            const bool outerDone =
+                !outer.empty() && outer.back().Lba28() + outer.back().Count() == total;
             (outerDone ? inner : outer).push_back(v);
         }
         ExpectContiguous(outer, 0, total, {}, total);
         ExpectContiguous(inner, innerStart, total, {}, total);
-        for (const TraceEntry& r : Sent(wire::kOpReadSectors)) ASSERT_LE(r.Lba() + 64, total);
+        for (const TraceEntry& r : Sent(wire::kOpReadSectors)) ASSERT_LE(r.Lba28() + 64, total);
         EXPECT_EQ(Record().logCount, 0);
     }
 }
@@ -407,8 +408,8 @@ TEST_F(QuickTest, UnreadableSectorsAreLoggedAndSkipped) {
         std::vector<TraceEntry> outer, inner;
         bool innerStarted = false;
         for (const TraceEntry& v : Sent(wire::kOpReadVerify)) {
-            if (!innerStarted && v.Lba() == innerStart && !outer.empty() &&
-                outer.back().Lba() + outer.back().Count() >= outerEnd) {
+            if (!innerStarted && v.Lba28() == innerStart && !outer.empty() &&
+                outer.back().Lba28() + outer.back().Count() >= outerEnd) {
                 innerStarted = true;
             }
             (innerStarted ? inner : outer).push_back(v);
@@ -473,20 +474,20 @@ TEST_F(QuickTest, RandomLbasOfTheFirstRunAndTheNext) {
 
     const auto seeks = Sent(wire::kOpSeek);
     ASSERT_EQ(seeks.size(), 1000u);
-    EXPECT_EQ(seeks[0].Lba(), 7805670u);
-    EXPECT_EQ(seeks[1].Lba(), 36538573u);
-    EXPECT_EQ(seeks[2].Lba(), 26191780u);
+    EXPECT_EQ(seeks[0].Lba28(), 7805670u);
+    EXPECT_EQ(seeks[1].Lba28(), 36538573u);
+    EXPECT_EQ(seeks[2].Lba28(), 26191780u);
     uint32_t state = 1;
-    for (const TraceEntry& c : seeks) ASSERT_EQ(c.Lba(), diag::RandomLba(&state, total));
+    for (const TraceEntry& c : seeks) ASSERT_EQ(c.Lba28(), diag::RandomLba(&state, total));
     for (const TraceEntry& c : Sent(wire::kOpReadSectors)) {
-        ASSERT_EQ(c.Lba(), diag::RandomLba(&state, total));
+        ASSERT_EQ(c.Lba28(), diag::RandomLba(&state, total));
         ASSERT_EQ(c.Count(), 64u);
-        ASSERT_LE(c.Lba(), total - 64);
+        ASSERT_LE(c.Lba28(), total - 64);
     }
 
     PrepareNextQuickTest();
     ASSERT_TRUE(app->RunQuickTest(position));
-    EXPECT_EQ(Sent(wire::kOpSeek).front().Lba(), diag::RandomLba(&state, total));
+    EXPECT_EQ(Sent(wire::kOpSeek).front().Lba28(), diag::RandomLba(&state, total));
 }
 
 struct AbortCase {

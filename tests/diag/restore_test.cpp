@@ -24,7 +24,7 @@ std::string Describe(const TraceEntry& c) {
     if (c.command == wire::kOpSetFeatures) {
         std::snprintf(text, sizeof text, "EF:%02X", c.features);
     } else {
-        std::snprintf(text, sizeof text, "%02X@%u", c.command, c.Lba());
+        std::snprintf(text, sizeof text, "%02X@%u", c.command, c.Lba28());
     }
     return text;
 }

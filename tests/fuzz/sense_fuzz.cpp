@@ -77,8 +77,8 @@ void RestoreAndCheck(fuzz::DriveHarness& harness, int position, uint8_t logged,
         FUZZ_CHECK(sent.position == position);
         FUZZ_CHECK(sent.Count() == 1);
         FUZZ_CHECK((read.error & wire::kErrorUnc) != 0);
-        FUZZ_CHECK(sent.Lba() - read.Lba() < read.Count());
-        FUZZ_CHECK(sent.Lba() == reported);
+        FUZZ_CHECK(sent.Lba28() - read.Lba28() < read.Count());
+        FUZZ_CHECK(sent.Lba28() == reported);
     }
 }
 

@@ -106,7 +106,7 @@ protected:
 
         std::vector<std::pair<int, uint32_t>> written;
         for (const sim::TraceEntry& sent : Sent(wire::kOpWriteSectors)) {
-            written.push_back({sent.position, sent.Lba()});
+            written.push_back({sent.position, sent.Lba28()});
         }
         std::vector<std::pair<int, uint32_t>> expected;
         for (uint32_t lba : h.rewritten) expected.push_back({0, lba});

@@ -71,14 +71,14 @@ inline ScsiResult WithSense(const std::vector<uint8_t>& sense, uint64_t elapsedN
 
 // Descriptor sense with the ATA Status Return descriptor.
 inline std::vector<uint8_t> DescriptorSense(uint8_t key, uint8_t asc, uint8_t ascq,
-                                            const AtaResultRegisters& r) {
+                                            const platform::ResultRegisters& r) {
     return {0x72, key, asc, ascq, 0, 0, 0, 14,
             0x09, 0x0C, 0x00, r.error, 0, r.sectorCount, 0, r.lbaLow, 0, r.lbaMid, 0, r.lbaHigh,
             r.device, r.status};
 }
 
 // Fixed sense in the SCSI/ATA Translation's layout (ASC/ASCQ 00h/1Dh).
-inline std::vector<uint8_t> FixedSatSense(uint8_t key, const AtaResultRegisters& r) {
+inline std::vector<uint8_t> FixedSatSense(uint8_t key, const platform::ResultRegisters& r) {
     return {0x70, 0, key, r.error, r.status, r.device, r.sectorCount, 10,
             0, r.lbaLow, r.lbaMid, r.lbaHigh, 0x00, 0x1D, 0, 0, 0, 0};
 }

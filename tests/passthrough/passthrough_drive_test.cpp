@@ -25,7 +25,7 @@ constexpr uint8_t kRegDevice = 6;
 constexpr uint8_t kRegStatus = 7;
 
 // Writes the task file in the order the command layer does, then the command.
-void IssueTo(PassthroughDrive& drive, const AtaTaskFile& tf) {
+void IssueTo(PassthroughDrive& drive, const platform::TaskFile& tf) {
     drive.WriteRegister(kRegFeatures, tf.features, true);
     drive.WriteRegister(kRegSectorCount, tf.sectorCount, true);
     drive.WriteRegister(kRegLbaLow, tf.lbaLow, true);
@@ -41,8 +41,8 @@ void WriteOneSector(PassthroughDrive& drive) {
 
 class DriveFixture : public ::testing::Test {
 protected:
-    void Issue(const AtaTaskFile& tf) { IssueTo(drive, tf); }
-    AtaResultRegisters ReadBack() {
+    void Issue(const platform::TaskFile& tf) { IssueTo(drive, tf); }
+    platform::ResultRegisters ReadBack() {
         return {drive.ReadRegister(kRegFeatures), drive.ReadRegister(kRegSectorCount),
                 drive.ReadRegister(kRegLbaLow),   drive.ReadRegister(kRegLbaMid),
                 drive.ReadRegister(kRegLbaHigh),  drive.ReadRegister(kRegDevice),
@@ -55,7 +55,7 @@ protected:
     PassthroughDrive drive{clock, sat};
 };
 
-void ExpectRegisters(const AtaResultRegisters& got, const AtaResultRegisters& want) {
+void ExpectRegisters(const platform::ResultRegisters& got, const platform::ResultRegisters& want) {
     EXPECT_EQ(got.error, want.error);
     EXPECT_EQ(got.sectorCount, want.sectorCount);
     EXPECT_EQ(got.lbaLow, want.lbaLow);
@@ -238,18 +238,18 @@ TEST_F(DriveFixture, AFailureWithoutTheDrivesAddressAllowsNoWrite) {
 // SECTORS reach the drive: only the sector the failed read's own registers
 // named unreadable (UNC) inside its range, whatever form the sense takes.
 TEST(PassthroughGuard, OnlyTheSectorAFailedReadNamedUnreadableBecomesWritable) {
-    const AtaResultRegisters unc1050 = {kErrorUnc, 0x00, 0x50, 0x10, 0x00, 0xE0, 0x51};
-    const auto at = [](AtaResultRegisters r, uint32_t lba) {
+    const platform::ResultRegisters unc1050 = {kErrorUnc, 0x00, 0x50, 0x10, 0x00, 0xE0, 0x51};
+    const auto at = [](platform::ResultRegisters r, uint32_t lba) {
         r.lbaLow = static_cast<uint8_t>(lba);
         r.lbaMid = static_cast<uint8_t>(lba >> 8);
         r.lbaHigh = static_cast<uint8_t>(lba >> 16);
         r.device = static_cast<uint8_t>(0xE0 | (lba >> 24));
         return r;
     };
-    const auto descriptor = [](const AtaResultRegisters& r) {
+    const auto descriptor = [](const platform::ResultRegisters& r) {
         return testing::DescriptorSense(kSenseKeyMediumError, 0x11, 0x04, r);
     };
-    AtaResultRegisters abrt1050 = unc1050;
+    platform::ResultRegisters abrt1050 = unc1050;
     abrt1050.error = kErrorAbrt;
     const struct {
         const char* name;

@@ -24,7 +24,7 @@ using Bytes = std::vector<uint8_t>;
 
 struct CdbCase {
     const char* name;
-    AtaTaskFile taskFile;
+    platform::TaskFile taskFile;
     Bytes cdb16;
     Bytes cdb12;
 };
@@ -79,7 +79,7 @@ TEST(AtaPassThroughCdb, BothFormsCarryTheTaskFileAndShape) {
 // is told apart from a drive that aborts a command, and from a bridge that
 // takes the 12-byte form only.
 TEST(AtaPassThroughCdb, ADeviceThatRefusesBothFormsTakesNoAtaCommands) {
-    const AtaTaskFile identify = {0, 1, 1, 0, 0, 0xA0, kCmdIdentify};
+    const platform::TaskFile identify = {0, 1, 1, 0, 0, 0xA0, kCmdIdentify};
     const ScsiResult refused =
         WithSense(FixedPlainSense(kSenseKeyIllegalRequest, kAscInvalidOpcode));
     uint8_t data[512] = {};
@@ -118,7 +118,7 @@ TEST(AtaPassThroughCdb, AnInvalidFieldIsTheDrivesRefusalNotAReasonToFallBack) {
     FakeTransport transport;
     transport.Queue({WithSense(FixedPlainSense(kSenseKeyIllegalRequest, kAscInvalidFieldInCdb)), {}});
     SatDevice sat(transport);
-    const AtaTaskFile setTransferMode = {0x03, 0x0C, 0, 0, 0, 0xA0, kCmdSetFeatures};
+    const platform::TaskFile setTransferMode = {0x03, 0x0C, 0, 0, 0, 0xA0, kCmdSetFeatures};
     const AtaReply reply = sat.Run(setTransferMode, ShapeOf(setTransferMode), nullptr);
     EXPECT_EQ(transport.Requests().size(), 1u);
     EXPECT_FALSE(sat.UsesTwelveByteCdb());
@@ -133,10 +133,10 @@ struct SenseCase {
     bool descriptor;
     uint8_t key;
     bool hasRegisters;
-    AtaResultRegisters registers;
+    platform::ResultRegisters registers;
 };
 
-const AtaResultRegisters kFailedRead = {0x40, 0x3C, 0x78, 0x56, 0x34, 0xE2, 0x51};
+const platform::ResultRegisters kFailedRead = {0x40, 0x3C, 0x78, 0x56, 0x34, 0xE2, 0x51};
 
 const SenseCase kSenseCases[] = {
     {"descriptor format, ATA Status Return", DescriptorSense(0x03, 0x11, 0x04, kFailedRead), true,
@@ -176,9 +176,9 @@ TEST(SenseData, BothFormatsGiveKeyAndRegisters) {
 }
 
 TEST(SenseData, FixedSenseWithoutRegistersStillGivesTheFailingLba) {
-    const AtaTaskFile read = {0, 1, 0x00, 0x00, 0x00, 0xE0, kCmdReadSectors};
+    const platform::TaskFile read = {0, 1, 0x00, 0x00, 0x00, 0xE0, kCmdReadSectors};
     const Bytes sense = FixedPlainSense(kSenseKeyMediumError, 0x11, 0x0123ABCD);
-    const AtaResultRegisters r =
+    const platform::ResultRegisters r =
         RegistersFromSense(ParseSense(sense.data(), sense.size()), read);
     EXPECT_EQ(r.status, kStatusReady | kStatusErr);
     EXPECT_EQ(r.error, kErrorUnc);
@@ -228,7 +228,7 @@ const OutcomeCase kOutcomeCases[] = {
 };
 
 TEST(SatDevice, OutcomeFromStatusSenseAndElapsedTime) {
-    const AtaTaskFile verify = {0, 0x10, 0, 0, 0, 0xE0, kCmdReadVerify};
+    const platform::TaskFile verify = {0, 0x10, 0, 0, 0, 0xE0, kCmdReadVerify};
     for (const auto& c : kOutcomeCases) {
         SCOPED_TRACE(c.name);
         FakeTransport transport;
@@ -259,7 +259,7 @@ TEST(SatDevice, DescriptorSenseIsAskedForBeforeTheFirstCommandOnly) {
     FakeTransport transport;
     SatDevice sat(transport);
     sat.EnableDescriptorSenseFirst();
-    const AtaTaskFile identify = {0, 1, 0, 0, 0, 0xA0, kCmdIdentify};
+    const platform::TaskFile identify = {0, 1, 0, 0, 0, 0xA0, kCmdIdentify};
     uint8_t data[512];
     sat.Run(identify, ShapeOf(identify), data);
     sat.Run(identify, ShapeOf(identify), data);

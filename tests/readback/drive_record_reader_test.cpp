@@ -16,13 +16,13 @@
 
 namespace {
 
-using passthrough::AtaResultRegisters;
 using passthrough::SatDevice;
 using passthrough::testing::DescriptorSense;
 using passthrough::testing::FakeTransport;
 using passthrough::testing::FixedPlainSense;
 using passthrough::testing::Good;
 using passthrough::testing::WithSense;
+using platform::ResultRegisters;
 using readback::DriveRead;
 
 // CDB bytes of the 16-byte ATA PASS-THROUGH.
@@ -53,7 +53,7 @@ struct FakeDevice {
     }
     // What QEMU's drive answers to a vendor command: aborted.
     void Abort() {
-        const AtaResultRegisters aborted{0x04, 0, 0, 0, 0, 0xA0, 0x51};
+        const platform::ResultRegisters aborted{0x04, 0, 0, 0, 0, 0xA0, 0x51};
         transport.Queue({WithSense(DescriptorSense(0x0B, 0x00, 0x00, aborted)), {}});
     }
     std::vector<uint8_t> Commands() const {

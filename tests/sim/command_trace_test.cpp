@@ -28,7 +28,7 @@ TEST_F(CommandTraceTest, ANonDataCommandEndsWhenItsModelledBusyTimeRunsOut) {
     EXPECT_EQ((std::array<uint8_t, 7>{e.features, e.sectorCount, e.lbaLow, e.lbaMid, e.lbaHigh, e.device,
                                       e.command}),
               (std::array<uint8_t, 7>{0x11, 8, 0x34, 0x12, 0x00, 0xE0, kCmdReadVerify}));
-    EXPECT_EQ(e.Lba(), 0x1234u);
+    EXPECT_EQ(e.Lba28(), 0x1234u);
     sim::DriveTiming timing(sim::TimingParameters{}, 1000000);
     ASSERT_TRUE(e.ended);
     EXPECT_EQ(e.endNs - e.startNs, timing.MediaCommand(0x1234, 8));
@@ -121,7 +121,7 @@ TEST_F(CommandTraceTest, AnEntryHoldsTheBlockAsTheHostWroteIt) {
         EXPECT_EQ(e.command, kCmdFlushCache);
         EXPECT_EQ(e.sectorCount, 7);
         EXPECT_EQ(e.lbaLow, 0x55);
-        EXPECT_EQ(e.Lba(), (500000u & 0xFFFF00u) | 0x55u);
+        EXPECT_EQ(e.Lba28(), (500000u & 0xFFFF00u) | 0x55u);
     }
     EXPECT_FALSE(machine->Trace()[1].ended) << "ignored by the busy drive";
     EXPECT_TRUE(machine->Trace()[2].ended);

@@ -167,7 +167,7 @@ void AtaDrive::FinishCommand(bool interrupt) {
     // The drive's own invariant: ERR is set exactly when the error register
     // holds a reason (a diagnostic code is no reason).
     if (!signatureShown_ && failed_ != (error_ != 0)) {
-        Violation("model invariant broken: command " + Hex(command_.opcode) + " ended with ERR " +
+        Violation("model invariant broken: command " + Hex(command_.command) + " ended with ERR " +
                   (failed_ ? "set" : "clear") + " and error register " + Hex(error_));
     }
 }
@@ -310,10 +310,7 @@ void AtaDrive::SenseRead() {
 void AtaDrive::SetAddressRegisters(uint32_t lba, uint8_t sectorCount) {
     sectorCount_ = sectorCount;
     if (command_.lbaMode) {
-        lbaLow_ = static_cast<uint8_t>(lba);
-        lbaMid_ = static_cast<uint8_t>(lba >> 8);
-        lbaHigh_ = static_cast<uint8_t>(lba >> 16);
-        device_ = static_cast<uint8_t>((device_ & ~kDeviceHeadMask) | ((lba >> 24) & kDeviceHeadMask));
+        platform::EncodeLba28(lba, &device_, &lbaHigh_, &lbaMid_, &lbaLow_);
         return;
     }
     const Geometry geometry = GeometryOf(config_.sectors);
@@ -335,19 +332,17 @@ void AtaDrive::SetLbaMidHigh(uint8_t mid, uint8_t high) {
 
 void AtaDrive::DecodeCommand(uint8_t opcode) {
     command_ = CommandRegisters{};
-    command_.opcode = opcode;
+    command_.command = opcode;
     command_.features = features_;
     command_.sectorCount = sectorCount_;
     command_.lbaLow = lbaLow_;
     command_.lbaMid = lbaMid_;
     command_.lbaHigh = lbaHigh_;
     command_.device = device_;
-    command_.count = sectorCount_ == 0 ? 256 : sectorCount_;
-    command_.lbaMode = (device_ & kDeviceLba) != 0;
+    command_.count = command_.Count();
+    command_.lbaMode = command_.LbaMode();
     if (command_.lbaMode) {
-        command_.lba = (static_cast<uint32_t>(device_ & kDeviceHeadMask) << 24) |
-                       (static_cast<uint32_t>(lbaHigh_) << 16) | (static_cast<uint32_t>(lbaMid_) << 8) |
-                       lbaLow_;
+        command_.lba = command_.Lba28();
         return;
     }
     const Geometry geometry = GeometryOf(config_.sectors);

@@ -19,15 +19,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/task_file.h"
 #include "sim/drive/channel_device.h"
 #include "sim/drive/command_trace.h"
-#include "sim/pc/clock.h"
 #include "sim/drive/drive_faults.h"
 #include "sim/drive/drive_timing.h"
 #include "sim/drive/identify_data.h"
 #include "sim/drive/media_store.h"
-#include "sim/machine/machine_config.h"
 #include "sim/drive/vendor_state.h"
+#include "sim/machine/machine_config.h"
+#include "sim/pc/clock.h"
 
 namespace sim {
 
@@ -64,15 +65,9 @@ private:
 void RegisterStandardCommands(CommandTable& table);  // drive_commands.cpp
 void RegisterVendorCommands(CommandTable& table);    // vendor_commands.cpp
 
-// The registers of the command being executed, as the host wrote them.
-struct CommandRegisters {
-    uint8_t opcode = 0;
-    uint8_t features = 0;
-    uint8_t sectorCount = 0;
-    uint8_t lbaLow = 0;
-    uint8_t lbaMid = 0;
-    uint8_t lbaHigh = 0;
-    uint8_t device = 0;
+// The registers of the command being executed, as the host wrote them, and
+// the address they name.
+struct CommandRegisters : platform::TaskFile {
     bool lbaMode = false;
     bool addressValid = true;  // false for a CHS address with sector number 0
     uint32_t lba = 0;          // decoded LBA28 or CHS address

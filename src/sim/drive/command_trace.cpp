@@ -7,13 +7,8 @@ namespace sim {
 TraceEntry WrittenCommand(int position, const std::array<uint8_t, 8>& block, uint8_t opcode,
                           uint64_t nowNs) {
     TraceEntry entry;
+    static_cast<platform::TaskFile&>(entry) = platform::TaskFile::FromBlock(block.data());
     entry.position = position;
-    entry.features = block[ata::kRegFeatures];
-    entry.sectorCount = block[ata::kRegSectorCount];
-    entry.lbaLow = block[ata::kRegLbaLow];
-    entry.lbaMid = block[ata::kRegLbaMid];
-    entry.lbaHigh = block[ata::kRegLbaHigh];
-    entry.device = block[ata::kRegDevice];
     entry.command = opcode;
     entry.startNs = nowNs;
     return entry;

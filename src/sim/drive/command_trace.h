@@ -36,20 +36,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/task_file.h"
+
 namespace sim {
 
-struct TraceEntry {
+// The command block as written is the entry's TaskFile part (Lba28() and
+// Count() decode it).
+struct TraceEntry : platform::TaskFile {
     enum class Kind : uint8_t { Command, Reset };
     Kind kind = Kind::Command;
     int position = 0;  // 0..3; a reset: the channel's master position (0 or 2)
-    // The command block as written.
-    uint8_t features = 0;
-    uint8_t sectorCount = 0;
-    uint8_t lbaLow = 0;
-    uint8_t lbaMid = 0;
-    uint8_t lbaHigh = 0;
-    uint8_t device = 0;
-    uint8_t command = 0;
     // Machine time in nanoseconds.
     uint64_t startNs = 0;
     uint64_t endNs = 0;
@@ -58,14 +54,6 @@ struct TraceEntry {
     uint8_t status = 0;
     uint8_t error = 0;
     uint32_t sectors = 0;  // 512-byte blocks moved through the data port (long: 1)
-
-    // The 28-bit LBA the registers name in LBA mode.
-    uint32_t Lba() const {
-        return (static_cast<uint32_t>(device & 0x0F) << 24) | (static_cast<uint32_t>(lbaHigh) << 16) |
-               (static_cast<uint32_t>(lbaMid) << 8) | lbaLow;
-    }
-    // The sectors the count register asks for (0 stands for 256).
-    uint32_t Count() const { return sectorCount == 0 ? 256u : sectorCount; }
 };
 
 // The entry of command `opcode` written at `nowNs` to `position`, with the

@@ -15,7 +15,7 @@ bool AtaDrive::RuleMatches(const FaultRule& rule) const {
     if (!rule.commands.empty()) {
         bool listed = false;
         for (const CommandMatch& match : rule.commands) {
-            listed = listed || (match.opcode == command_.opcode &&
+            listed = listed || (match.opcode == command_.command &&
                                 (!match.features || *match.features == command_.features));
         }
         if (!listed) return false;

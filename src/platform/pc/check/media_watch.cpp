@@ -53,7 +53,7 @@ uint8_t MediaWatch::InByte(uint16_t port) {
 
 void MediaWatch::OutByte(uint16_t port, uint8_t value) {
     ++trace.portAccesses;
-    if (port >= kBase && port <= kStatusCommand) taskFile_[port - kBase] = value;
+    if (port >= kBase && port <= kStatusCommand) block_[port - kBase] = value;
     if (port == kStatusCommand) {
         CommandWritten(value);
         if (answeringSense_) return;
@@ -68,10 +68,9 @@ void MediaWatch::CommandWritten(uint8_t command) {
                  command == kCmdReadVerifyNoRetry;
     if (command == kCmdReadSectors) ++trace.reads;
     if (command != kCmdReadVerify && command != kCmdReadVerifyNoRetry) return;
-    const uint32_t lba = static_cast<uint32_t>(taskFile_[6] & 0x0F) << 24 |
-                         static_cast<uint32_t>(taskFile_[5]) << 16 |
-                         static_cast<uint32_t>(taskFile_[4]) << 8 | taskFile_[3];
-    const uint32_t count = taskFile_[2] == 0 ? 256u : taskFile_[2];
+    const platform::TaskFile written = platform::TaskFile::FromBlock(block_);
+    const uint32_t lba = written.Lba28();
+    const uint32_t count = written.Count();
     if (trace.commands == 0) {
         trace.first = lba;
     } else if (lba != trace.last + 1) {

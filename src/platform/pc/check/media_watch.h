@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/pc/check/forwarding_backend.h"
+#include "platform/task_file.h"
 
 namespace check {
 
@@ -41,7 +42,7 @@ private:
     void CommandWritten(uint8_t command);
     uint16_t NextSenseWord();
 
-    uint8_t taskFile_[8] = {};  // last values written to 1F0h..1F7h
+    uint8_t block_[8] = {};  // last values written to 1F0h..1F7h
     bool answeringSense_ = false;
     bool mediaRead_ = false;  // the last command reads sectors
     uint32_t senseWordsLeft_ = 0;

@@ -2,6 +2,7 @@
 
 #include "ata/ata_registers.h"
 #include "platform/platform.h"
+#include "platform/task_file.h"
 
 namespace check {
 namespace {
@@ -21,14 +22,16 @@ uint8_t WaitNotBusy() {
 }
 
 void SendCommand(uint8_t opcode, uint32_t lba, uint8_t count) {
-    const uint8_t device = static_cast<uint8_t>(ata::kDeviceLbaBase | ((lba >> 24) & 0x0F));
-    platform::OutByte(Port(ata::kRegDevice), device);
+    platform::TaskFile block;
+    block.device = ata::kDeviceLbaBase;
+    block.SetLba28(lba);
+    platform::OutByte(Port(ata::kRegDevice), block.device);
     WaitNotBusy();
     platform::OutByte(Port(ata::kRegSectorCount), count);
-    platform::OutByte(Port(ata::kRegLbaLow), static_cast<uint8_t>(lba));
-    platform::OutByte(Port(ata::kRegLbaMid), static_cast<uint8_t>(lba >> 8));
-    platform::OutByte(Port(ata::kRegLbaHigh), static_cast<uint8_t>(lba >> 16));
-    platform::OutByte(Port(ata::kRegDevice), device);
+    platform::OutByte(Port(ata::kRegLbaLow), block.lbaLow);
+    platform::OutByte(Port(ata::kRegLbaMid), block.lbaMid);
+    platform::OutByte(Port(ata::kRegLbaHigh), block.lbaHigh);
+    platform::OutByte(Port(ata::kRegDevice), block.device);
     platform::OutByte(Port(ata::kRegStatusCommand), opcode);
     for (int i = 0; i < 4; ++i) platform::InByte(ata::ControlPort(0));
 }

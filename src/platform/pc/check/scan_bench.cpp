@@ -9,6 +9,7 @@
 #include "platform/pc/check/primary_channel.h"
 #include "platform/pc/ports.h"
 #include "platform/platform.h"
+#include "platform/task_file.h"
 
 namespace check {
 namespace {
@@ -40,10 +41,11 @@ uint32_t IssueScan(CTalq* talq, uint32_t sectors) {
     for (uint32_t lba = 0; lba < sectors;) {
         const uint32_t left = sectors - lba;
         const uint32_t count = left < kSectorsPerCommand ? left : kSectorsPerCommand;
-        talq->LoadTaskFile(0, static_cast<uint8_t>(count), static_cast<uint8_t>(lba),
-                           static_cast<uint8_t>(lba >> 8), static_cast<uint8_t>(lba >> 16),
-                           static_cast<uint8_t>(ata::kDeviceLbaBase | ((lba >> 24) & 0x0F)),
-                           kCmdReadVerify);
+        platform::TaskFile block;
+        block.device = ata::kDeviceLbaBase;
+        block.SetLba28(lba);
+        talq->LoadTaskFile(0, static_cast<uint8_t>(count), block.lbaLow, block.lbaMid,
+                           block.lbaHigh, block.device, kCmdReadVerify);
         if (!talq->IssueCommand(0, CAta::NonData)) ++failed;
         lba += count;
     }
