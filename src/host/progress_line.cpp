@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "diag/test_layout.h"
 #include "platform/platform.h"
 #include "sim/pc/clock.h"
 
@@ -10,33 +11,24 @@ namespace {
 
 using platform::kScreenColumns;
 
-// The test window's layout: the title row, the checklist rows of the two
-// tests, the column where a step's text starts, the attribute of the
-// running (blinking) step, and the progress bar's row and painted cells.
+// Where the test window shows what the status line repeats: its title row,
+// the checklist (the rows and attributes the tests paint), and the bar's
+// cells that stand for a step's own work.
 constexpr int kTitleRow = 10;
-constexpr int kQuickFirstStepRow = 12;
 constexpr int kQuickSteps = 6;
-constexpr int kComprehensiveFirstStepRow = 14;
 constexpr int kComprehensiveSteps = 2;
-constexpr int kFirstComprehensiveStep = 7;
-constexpr int kStepTextColumn = 18;
 constexpr int kWindowLastColumn = 70;  // the test window ends there
-constexpr uint8_t kRunningStepAttribute = 0xAF;
-constexpr int kQuickBarRow = 19;
-constexpr int kComprehensiveBarRow = 18;
-constexpr uint8_t kPaintedCellAttribute = 0x99;
 
-// The columns of the bar that stand for a step's own work.
 struct BarSegment {
     int step;
     int first;
     int last;
 };
 constexpr BarSegment kSegments[] = {
-    {3, 25, 34},  // the outer-area scan
-    {4, 35, 44},  // the inner-area scan
-    {5, 45, 64},  // the random seeks and reads
-    {7, 15, 64},  // the all-area scan
+    {kStepOuterScan, diag::kBarOuterScan, diag::kBarInnerScan - 1},
+    {kStepInnerScan, diag::kBarInnerScan, diag::kBarSeekHalf - 1},
+    {kStepSeekTest, diag::kBarSeekHalf, diag::kBarLastColumn - 1},  // seeks, then reads
+    {kStepAllAreaScan, diag::kBarFirstColumn, diag::kBarLastColumn - 1},
 };
 
 // How often the machine is looked at (machine time), and how often the
@@ -58,7 +50,7 @@ std::string RowText(const uint8_t* text, int row, int fromColumn, int toColumn) 
 
 int RunningStepRow(const uint8_t* text, int firstRow, int steps) {
     for (int row = firstRow; row < firstRow + steps; ++row) {
-        if (Cell(text, kStepTextColumn, row)[1] == kRunningStepAttribute) return row;
+        if (Cell(text, diag::kStepTextColumn, row)[1] == diag::kAttrStepRunning) return row;
     }
     return 0;
 }
@@ -68,7 +60,7 @@ int PercentOfBar(const uint8_t* text, int step, int barRow) {
         if (segment.step != step) continue;
         int painted = 0;
         for (int column = segment.first; column <= segment.last; ++column) {
-            painted += Cell(text, column, barRow)[1] == kPaintedCellAttribute;
+            painted += Cell(text, column, barRow)[1] == diag::kAttrBarPainted;
         }
         return painted * 100 / (segment.last - segment.first + 1);
     }
@@ -95,22 +87,22 @@ TestProgress ReadTestScreen(const uint8_t* textMemory) {
     const std::string title = RowText(textMemory, kTitleRow, 1, kScreenColumns);
     progress.comprehensive = title.find("COMPREHENSIVE TEST") != std::string::npos;
     if (!progress.comprehensive && title.find("QUICK TEST") == std::string::npos) return progress;
-    const int firstRow = progress.comprehensive ? kComprehensiveFirstStepRow : kQuickFirstStepRow;
+    const int firstRow = diag::StepLineOf(progress.comprehensive ? kStepAllAreaScan : kStepPreSmart).row;
     const int row = RunningStepRow(textMemory, firstRow,
                                    progress.comprehensive ? kComprehensiveSteps : kQuickSteps);
     if (row == 0) return progress;
     progress.testing = true;
-    progress.step = row - firstRow + (progress.comprehensive ? kFirstComprehensiveStep : 1);
-    progress.stepText = RowText(textMemory, row, kStepTextColumn, kWindowLastColumn);
+    progress.step = row - firstRow + (progress.comprehensive ? kStepAllAreaScan : kStepPreSmart);
+    progress.stepText = RowText(textMemory, row, diag::kStepTextColumn, kWindowLastColumn);
     progress.percent = PercentOfBar(textMemory, progress.step,
-                                    progress.comprehensive ? kComprehensiveBarRow : kQuickBarRow);
+                                    progress.comprehensive ? diag::kCompBarRow : diag::kQuickBarRow);
     return progress;
 }
 
 std::string ProgressText(int position, const TestProgress& progress, int64_t secondsLeft) {
     const int steps = progress.comprehensive ? kComprehensiveSteps : kQuickSteps;
     const int number =
-        progress.comprehensive ? progress.step - kFirstComprehensiveStep + 1 : progress.step;
+        progress.comprehensive ? progress.step - kStepAllAreaScan + 1 : progress.step;
     std::string text = "drive " + std::to_string(position) + "  " +
                        (progress.comprehensive ? "COMPREHENSIVE TEST" : "QUICK TEST") + "  step " +
                        std::to_string(number) + "/" + std::to_string(steps) + " " +

@@ -112,10 +112,10 @@ void Clock::CountTicks() const {
     // Ticks since midnight: 1,573,040 of them in a day.  Tick k covers the
     // nanoseconds of the day from ceil(k x day / ticks) up to the next one's.
     using Wide = unsigned __int128;
-    const uint64_t dayNs = kSecondsPerDay * kNsPerSecond;
+    constexpr uint64_t dayNs = kSecondsPerDay * kNsPerSecond;
     const uint64_t nsOfDay = (startSecond_ * kNsPerSecond + now_) % dayNs;
     const uint64_t tick = static_cast<uint64_t>(Wide{nsOfDay} * platform::kTicksPerDay / dayNs);
-    const auto tickStart = [dayNs](uint64_t k) {
+    const auto tickStart = [](uint64_t k) {
         return static_cast<uint64_t>((Wide{k} * dayNs + platform::kTicksPerDay - 1) /
                                      platform::kTicksPerDay);
     };
