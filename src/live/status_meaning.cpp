@@ -1,6 +1,6 @@
 #include "live/status_meaning.h"
 
-#include "platform/pc/talq_exit_meaning.h"
+#include "pc_kernel/talq_exit_meaning.h"
 
 namespace live {
 namespace {

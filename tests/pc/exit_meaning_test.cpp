@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/pc/talq_exit_meaning.h"
+#include "pc_kernel/talq_exit_meaning.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/pc/check/primary_channel.h"
+#include "pc_kernel/check/primary_channel.h"
 
 #include "ata/ata_registers.h"
 #include "platform/platform.h"

@@ -1,4 +1,4 @@
-#include "platform/pc/talq_exit_meaning.h"
+#include "pc_kernel/talq_exit_meaning.h"
 
 #include "app/entry_routine.h"
 #include "app/outcome_codes.h"

@@ -1,4 +1,4 @@
-#include "platform/pc/check/media_watch.h"
+#include "pc_kernel/check/media_watch.h"
 
 #include "ata/ata_registers.h"
 

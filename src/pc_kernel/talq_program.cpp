@@ -1,7 +1,7 @@
 #include "app/entry.h"
+#include "pc_kernel/talq_exit_meaning.h"
 #include "platform/pc/pc_backend.h"
 #include "platform/pc/program.h"
-#include "platform/pc/talq_exit_meaning.h"
 
 int ProgramMain(int argc, char** argv) {
     pc::ShowExitStatusOnScreen(pc::TalqExitMeaning, argc, argv);

@@ -4,7 +4,7 @@
 // check bench   the all-area scan against a bare READ VERIFY loop ("bench ...")
 #include <cstring>
 
-#include "platform/pc/check/check.h"
+#include "pc_kernel/check/check.h"
 #include "platform/pc/program.h"
 #include "platform/platform.h"
 #include "probe/port_probe.h"

@@ -4,9 +4,9 @@
 // time-stamp counter.
 #include "app/talq.h"
 #include "ata/ata_registers.h"
-#include "platform/pc/check/check.h"
-#include "platform/pc/check/media_watch.h"
-#include "platform/pc/check/primary_channel.h"
+#include "pc_kernel/check/check.h"
+#include "pc_kernel/check/media_watch.h"
+#include "pc_kernel/check/primary_channel.h"
 #include "platform/pc/ports.h"
 #include "platform/platform.h"
 #include "platform/task_file.h"

@@ -2,8 +2,8 @@
 // with the READ VERIFY commands it sent and the bad sectors it logged.
 #include "app/talq.h"
 #include "drive/shared_types.h"
-#include "platform/pc/check/check.h"
-#include "platform/pc/check/media_watch.h"
+#include "pc_kernel/check/check.h"
+#include "pc_kernel/check/media_watch.h"
 #include "platform/platform.h"
 
 namespace check {

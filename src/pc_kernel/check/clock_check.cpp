@@ -2,8 +2,8 @@
 // come, with the tick counter read only before and after: however long the
 // drive takes, the counter must account for all of it.
 #include "ata/ata_registers.h"
-#include "platform/pc/check/check.h"
-#include "platform/pc/check/primary_channel.h"
+#include "pc_kernel/check/check.h"
+#include "pc_kernel/check/primary_channel.h"
 #include "platform/platform.h"
 
 namespace check {

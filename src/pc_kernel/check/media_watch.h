@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "platform/pc/check/forwarding_backend.h"
+#include "pc_kernel/check/forwarding_backend.h"
 #include "platform/task_file.h"
 
 namespace check {
