@@ -8,9 +8,6 @@ using namespace ui;
 
 namespace {
 
-constexpr uint32_t kReadBufferBytes = 65536;
-constexpr uint32_t kWriteBufferBytes = 32768;
-
 constexpr int kExitOutOfMemory = 1;
 
 constexpr uint16_t kErrorWindowStepMs = 10;

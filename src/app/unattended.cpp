@@ -17,9 +17,6 @@ namespace {
 
 constexpr int kPosition = 0;  // the only position these runs look at
 
-constexpr uint32_t kReadBufferBytes = 65536;
-constexpr uint32_t kWriteBufferBytes = 32768;
-
 // Absent drives must not hold the run up for the usual minute.
 constexpr uint16_t kDiscoveryTimeoutSeconds = 2;
 

@@ -70,7 +70,10 @@ public:
     void ReadDataBlock(uint16_t sectors, uint16_t dataPort, uint8_t* destination);
     void WriteDataBlock(uint16_t sectors, uint16_t dataPort, const uint8_t* source);
 
-    // Transfer buffers (ata_buffers.cpp).
+    // Transfer buffers (ata_buffers.cpp).  The program runs with a 64 KB read
+    // buffer (128 sectors, the longest read) and a 32 KB write buffer.
+    static constexpr uint32_t kReadBufferBytes = 65536;
+    static constexpr uint32_t kWriteBufferBytes = 32768;
     bool AllocateBuffers(uint32_t readSize, uint32_t writeSize);
     void FreeBuffers();
     uint32_t CompareBuffers(uint32_t readOffset, uint32_t writeOffset, uint32_t count) const;

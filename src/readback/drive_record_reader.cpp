@@ -16,8 +16,6 @@ namespace {
 constexpr int kPosition = 0;
 // The program's transfer buffers, and its time limits: 2 s while drives
 // are identified, 60 s for every other command.
-constexpr uint32_t kReadBufferBytes = 65536;
-constexpr uint32_t kWriteBufferBytes = 32768;
 constexpr uint16_t kIdentifyTimeoutSeconds = 2;
 constexpr uint16_t kCommandTimeoutSeconds = 60;
 constexpr uint32_t kSectorBytes = 512;
@@ -75,7 +73,7 @@ bool RefusesAtaCommands(const passthrough::OpenedRealDrives* opened) {
 
 DriveRecordRead Read(RecordReader& reader, const passthrough::OpenedRealDrives* opened) {
     DriveRecordRead read;
-    if (!reader.AllocateBuffers(kReadBufferBytes, kWriteBufferBytes)) {
+    if (!reader.AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes)) {
         read.message = "no memory for the transfer buffers";
         return read;
     }

@@ -15,8 +15,8 @@ namespace {
 
 using namespace ata;
 
-constexpr uint32_t kReadSize = 65536;
-constexpr uint32_t kWriteSize = 32768;
+constexpr uint32_t kReadSize = CAta::kReadBufferBytes;
+constexpr uint32_t kWriteSize = CAta::kWriteBufferBytes;
 constexpr uint8_t kReady = kStatusDrdy | kStatusDsc;
 
 class AtaBuffersTest : public ::testing::Test {

@@ -116,8 +116,8 @@ TEST_F(AtaPioScriptedTest, PhaseLengthFollowsExplicitCountOverTheRegister) {
         SCOPED_TRACE(c.name);
         ata.FreeBuffers();
         Fresh();
-        ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
-        std::fill(ata.readBuffer, ata.readBuffer + 65536, 0xEE);
+        ASSERT_TRUE(ata.AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes));
+        std::fill(ata.readBuffer, ata.readBuffer + CAta::kReadBufferBytes, 0xEE);
         ports->OfferDataBlocks(0, c.deviceBlocks);
         ata.explicitCountMode = c.explicitMode;
         ata.explicitCount = c.explicitCount;
@@ -151,7 +151,7 @@ TEST_F(AtaPioScriptedTest, RecoveredErrorCheckReadsTheErrorRegisterAfterEachBloc
         SCOPED_TRACE(c.name);
         ata.FreeBuffers();
         Fresh();
-        ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
+        ASSERT_TRUE(ata.AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes));
         ports->OfferDataBlocks(0, 2);
         ports->Answer(CommandPort(0, kRegErrorFeatures), {c.errorValue});
         ata.checkRecoveredError = c.check;
@@ -168,7 +168,7 @@ TEST_F(AtaPioScriptedTest, RecoveredErrorCheckReadsTheErrorRegisterAfterEachBloc
 // A write the device rejects only in the alternate status read after the
 // block is a device error, not a success.
 TEST_F(AtaPioScriptedTest, WriteFailsOnErrInTheAlternateStatusAfterTheBlock) {
-    ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
+    ASSERT_TRUE(ata.AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes));
     // Alternate status: the BSY wait before the command, four reads after the
     // select and four after the command, BSY waits before and after the
     // block, then the check after the block.
@@ -208,7 +208,7 @@ TEST_F(AtaPioScriptedTest, PhasesWithZeroLengthOrZeroBlockSizeEnd) {
         SCOPED_TRACE(c.name);
         ata.FreeBuffers();
         Fresh();
-        ASSERT_TRUE(ata.AllocateBuffers(65536, 32768));
+        ASSERT_TRUE(ata.AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes));
         // DRQ in the status while a block is due; the alternate status
         // drops it at the end, except where the device offers more.
         ports->Answer(ControlPort(0),

@@ -17,8 +17,8 @@ namespace {
 
 using namespace ata;
 
-constexpr uint32_t kReadSize = 65536;
-constexpr uint32_t kWriteSize = 32768;
+constexpr uint32_t kReadSize = CAta::kReadBufferBytes;
+constexpr uint32_t kWriteSize = CAta::kWriteBufferBytes;
 constexpr uint32_t kSectors = 1000000;
 constexpr uint8_t kBehindPhase = 0xEE;  // fills the read buffer where no data may land
 

@@ -67,7 +67,7 @@ void BM_ComprehensiveEstimate(benchmark::State& state, uint32_t sectors, double 
         std::array<DriveRecord, 4> records{};
         {
             auto app = std::make_unique<CTalq>();
-            app->AllocateBuffers(65536, 32768);
+            app->AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes);
             app->records = records.data();
             app->IdentifyAndParse(0);
             machine.GetClock().AdvanceTo(phaseNs);

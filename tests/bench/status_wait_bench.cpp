@@ -58,7 +58,7 @@ void BM_EngineReadVerify(benchmark::State& state) {
     platform::Install(&machine);
     std::array<DriveRecord, kDrivePositions> records{};
     auto app = std::make_unique<CTalq>();
-    app->AllocateBuffers(65536, 32768);
+    app->AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes);
     app->records = records.data();
     app->IdentifyAndParse(0);
     machine.accesses = 0;

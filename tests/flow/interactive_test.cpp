@@ -415,9 +415,9 @@ TEST_F(InteractiveTest, OutOfMemoryStopsWithStatusOne) {
         uint64_t memory;
     };
     const Case cases[] = {
-        {"no room for the read buffer", 65535},
-        {"no room for the write buffer", 65536 + 32767},
-        {"no room for the records", 65536 + 32768 + kRecordBlock - 1},
+        {"no room for the read buffer", CAta::kReadBufferBytes - 1},
+        {"no room for the write buffer", CAta::kReadBufferBytes + CAta::kWriteBufferBytes - 1},
+        {"no room for the records", CAta::kReadBufferBytes + CAta::kWriteBufferBytes + kRecordBlock - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

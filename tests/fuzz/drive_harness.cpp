@@ -9,8 +9,6 @@ namespace fuzz {
 
 namespace {
 
-constexpr uint32_t kReadBufferBytes = 65536;
-constexpr uint32_t kWriteBufferBytes = 32768;
 // As large as a 28-bit address reaches, so that any range a scan takes lies
 // on the drive.
 constexpr uint32_t kDriveSectors = 0x0FFFFFFF;
@@ -26,7 +24,7 @@ DriveHarness::DriveHarness(const sim::MachineConfig& config)
     : machine(WithoutRealTime(config)), backend(machine) {
     platform::Install(&backend);
     app = std::make_unique<CTalq>();
-    if (!app->AllocateBuffers(kReadBufferBytes, kWriteBufferBytes)) std::abort();
+    if (!app->AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes)) std::abort();
     if (!app->AllocateDriveRecords()) std::abort();
     records = app->records;
 }

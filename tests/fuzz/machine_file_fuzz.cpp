@@ -28,7 +28,7 @@ void RunOnMachine(sim::Machine& machine) {
     platform::Install(&machine);
     {
         auto app = std::make_unique<CTalq>();
-        if (app->AllocateBuffers(65536, 32768) && app->AllocateDriveRecords()) {
+        if (app->AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes) && app->AllocateDriveRecords()) {
             app->DiscoverDrives();
             for (int p = 0; p < kDrivePositions; ++p) {
                 if (app->records[p].driveClass != kClassSupported) continue;

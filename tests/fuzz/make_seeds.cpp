@@ -203,7 +203,7 @@ void SeedsOfMachine(const fs::path& file, SeedWriter& out) {
         auto app = std::make_unique<CTalq>();
         std::array<DriveRecord, kDrivePositions> records{};
         app->records = records.data();
-        if (app->AllocateBuffers(65536, 32768)) {
+        if (app->AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes)) {
             app->DiscoverDrives();
             IdentifySeed(rec, name, out);
             for (int p = 0; p < kDrivePositions; ++p) {

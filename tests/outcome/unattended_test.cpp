@@ -23,7 +23,7 @@ const char kOtherModel[] = "TORVIK TD120A";
 const char kUnsupportedModel[] = "ZORVALE KXA2040EG";
 
 // Enough for the two transfer buffers but not for the drive records.
-constexpr uint64_t kBuffersOnly = 65536 + 32768 + 100;
+constexpr uint64_t kBuffersOnly = CAta::kReadBufferBytes + CAta::kWriteBufferBytes + 100;
 
 bool Shows(const test::Screen& screen, const std::string& text) {
     for (int row = 1; row <= 25; ++row) {

@@ -22,8 +22,8 @@ using testing::FakeTransport;
 using testing::Good;
 using testing::WithSense;
 
-constexpr uint32_t kReadSize = 65536;
-constexpr uint32_t kWriteSize = 32768;
+constexpr uint32_t kReadSize = CAta::kReadBufferBytes;
+constexpr uint32_t kWriteSize = CAta::kWriteBufferBytes;
 
 // The fake's answer to every command, by opcode, and what it was sent.
 class CommandLayerTest : public ::testing::Test {

@@ -20,7 +20,7 @@ BenchMachine& Bench::Boot(const sim::MachineConfig& config, const sim::MachineOp
 }
 
 bool Bench::AllocateAppMemory() {
-    const bool allocated = app->AllocateBuffers(65536, 32768) && app->AllocateDriveRecords();
+    const bool allocated = app->AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes) && app->AllocateDriveRecords();
     records = app->records;
     return allocated;
 }

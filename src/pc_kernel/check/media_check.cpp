@@ -9,9 +9,6 @@
 namespace check {
 namespace {
 
-constexpr uint32_t kReadBufferBytes = 65536;
-constexpr uint32_t kWriteBufferBytes = 32768;
-
 CTalq app;
 DriveRecord records[kDrivePositions];
 
@@ -43,7 +40,7 @@ CTalq* PrepareDrive(MediaWatch** watch) {
     static MediaWatch installed(platform::Machine());
     platform::Install(&installed);
     *watch = &installed;
-    if (!app.AllocateBuffers(kReadBufferBytes, kWriteBufferBytes)) {
+    if (!app.AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes)) {
         platform::DosPrint("media no memory\n");
         return nullptr;
     }
