@@ -139,8 +139,7 @@ int Refuse(const std::string& line, int status, const Settings& settings,
     }
     std::string error;
     ResultFile result;
-    if (!result.Open(settings.result, &error) ||
-        !result.Write(RefusedResultJson(named, facts), &error)) {
+    if (!result.Open(settings.result, &error) || !result.WriteRefused(named, facts, &error)) {
         Complain(error);
     }
     return status;
@@ -276,8 +275,7 @@ int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, RunOutputs outp
     if (outputs.result.IsOpen()) {
         outputs.facts.exitStatus = status;
         NoteRealDrives(outputs.realDrives, &outputs.facts);
-        if (!outputs.result.Write(RunResultJson(outputs.commands, outputs.screens, outputs.facts),
-                                  &error)) {
+        if (!outputs.result.WriteRun(outputs.commands, outputs.screens, outputs.facts, &error)) {
             Complain(error);
             return kExitMachineFailure;
         }

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include <nlohmann/json.hpp>
+
 #include "record/log_area.h"
 #include "record/record_json.h"
 
@@ -244,6 +246,16 @@ bool ResultFile::Write(const Json& result, std::string* error) {
     // UTF-8; they are replaced rather than refused.
     const std::string text = result.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
     return file_.Write(text, error) && file_.Close(error);
+}
+
+bool ResultFile::WriteRun(const CommandWatch& commands, const ScreenWatch& screens,
+                          const RunFacts& facts, std::string* error) {
+    return Write(RunResultJson(commands, screens, facts), error);
+}
+
+bool ResultFile::WriteRefused(const std::vector<int>& named, const RunFacts& facts,
+                              std::string* error) {
+    return Write(RefusedResultJson(named, facts), error);
 }
 
 }  // namespace host

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "host/command_watch.h"
 #include "host/output_file.h"
@@ -60,6 +60,11 @@ public:
     // Writes the summary and closes the file; false with the reason in
     // `error` when the file refused it.
     bool Write(const nlohmann::ordered_json& result, std::string* error);
+    // The same for the result of a run (RunResultJson) and of a refused one
+    // (RefusedResultJson), for callers that never look inside the JSON.
+    bool WriteRun(const CommandWatch& commands, const ScreenWatch& screens, const RunFacts& facts,
+                  std::string* error);
+    bool WriteRefused(const std::vector<int>& named, const RunFacts& facts, std::string* error);
 
 private:
     OutputFile file_;

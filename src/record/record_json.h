@@ -2,7 +2,9 @@
 // are listed in docs/result-record.md.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "record/result_record.h"
 

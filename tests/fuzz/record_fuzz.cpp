@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "fuzz_check.h"
 #include "record/log_area.h"
 #include "record/record_json.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "record/log_area.h"
 #include "record/record_json.h"
 #include "record/result_record.h"

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "passthrough/device_factory.h"
 #include "readback/drive_record_reader.h"
 #include "record/log_area.h"
