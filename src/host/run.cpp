@@ -166,6 +166,19 @@ void LogEachWait(sim::Machine& machine, ScreenLog& log) {
     };
 }
 
+std::string StoppedBy(int signal) { return "stopped by signal " + std::to_string(signal); }
+
+// A stop signal caught while the run starts (the machine file read, a real
+// drive opened) ends it there, before the program sends a drive anything:
+// the start is refused with the signal's status.  False while none came.
+bool StoppedDuringStart(std::string* line, int* status) {
+    const int signal = StopSignals::Caught();
+    if (signal == 0) return false;
+    *line = StoppedBy(signal);
+    *status = kExitSignalBase + signal;
+    return true;
+}
+
 // The entry routine's status, however the program ended; a stop of the
 // host itself is reported on standard error once the terminal is back.
 struct Outcome {
@@ -186,7 +199,7 @@ Outcome RunProgram(bool scripted, int argc, char** argv) {
                                         "give the keys in TALQ_KEYS";
     } catch (const Interrupted& interrupted) {
         outcome.status = kExitSignalBase + interrupted.signal;
-        outcome.stopReason = "stopped by signal " + std::to_string(interrupted.signal);
+        outcome.stopReason = StoppedBy(interrupted.signal);
     } catch (const OutputFailed& failed) {
         outcome.status = kExitMachineFailure;
         outcome.stopReason = failed.reason;
@@ -222,6 +235,25 @@ void RemoveMadeImages(sim::Machine& machine) {
         const sim::AtaDrive* drive = machine.DriveAt(position);
         if (drive != nullptr && !drive->Image().MadeFile().empty()) ::unlink(drive->Image().MadeFile().c_str());
     }
+}
+
+// Why the host refused what a drive was to keep (a full or read-only disk,
+// a file-size limit): one line per drive file, naming it and the reason.
+// The program saw only a drive that failed the command.  The images are
+// flushed first, so an error the disk reports only then is named too.
+std::vector<std::string> RefusedDriveWrites(sim::Machine& machine) {
+    std::vector<std::string> lines;
+    for (int position = 0; position < kDrivePositions; ++position) {
+        sim::AtaDrive* drive = machine.DriveAt(position);
+        if (drive == nullptr) continue;
+        drive->Media().Image().Flush();
+        const std::string where = "drive " + std::to_string(position) + ": ";
+        const std::string& image = drive->Image().WriteError();
+        if (!image.empty()) lines.push_back(where + "its image " + image);
+        const std::string& log = drive->Vendor().log.SaveError();
+        if (!log.empty()) lines.push_back(where + "its log area " + log);
+    }
+    return lines;
 }
 
 // What the run leaves besides the program's status: the screen log's
@@ -265,6 +297,7 @@ int RunOnMachine(sim::Machine& machine, TerminalFrontEnd& front, RunOutputs outp
     for (const std::string& line : passthrough::DrivesWithoutAtaCommands(outputs.realDrives)) {
         Complain(line);
     }
+    for (const std::string& line : RefusedDriveWrites(machine)) Complain(line);
     if (!outcome.stopReason.empty()) Complain(outcome.stopReason);
     const std::string& lines = machine.StandardOutputText();
     std::FILE* linesTo = outputs.resultToStandardOutput ? stderr : stdout;
@@ -314,6 +347,7 @@ int StartAndRun(MachineChoice& choice, const passthrough::OpenedRealDrives& real
     ScreenLog log;
     ResultFile result;
     problem = MachineProblem(machine, choice.name);
+    if (problem.empty()) StoppedDuringStart(&problem, &status);
     if (problem.empty() && Given(settings.result) && !result.Open(settings.result, &problem)) {
         // The result file itself refused: nothing more is written.
         RemoveMadeImages(machine);
@@ -325,7 +359,7 @@ int StartAndRun(MachineChoice& choice, const passthrough::OpenedRealDrives& real
     if (!problem.empty()) {
         RemoveMadeImages(machine);
         front.Stop();
-        return Refuse(problem, kExitStartError, settings, &choice.config, argc, argv);
+        return Refuse(problem, status, settings, &choice.config, argc, argv);
     }
     CommandWatch commands;
     machine.WatchCommands(&commands);
@@ -387,8 +421,9 @@ int Run(int argc, char** argv) {
     std::vector<sim::ScriptedKey> keys;
     error = terminal ? "" : ParseKeys(settings.keys, &keys);
     if (error.empty()) error = OutputsProblem(settings, machine);
-    if (!error.empty())
-        return Refuse(error, kExitStartError, settings, &machine.config, argc, argv);
+    int status = kExitStartError;
+    if (error.empty()) StoppedDuringStart(&error, &status);
+    if (!error.empty()) return Refuse(error, status, settings, &machine.config, argc, argv);
     return StartAndRun(machine, *realDrives, terminal, settings.keys != nullptr, std::move(keys),
                        settings, argc, argv);
 }

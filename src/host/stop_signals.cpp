@@ -11,6 +11,7 @@ constexpr uint64_t kCheckStepNs = 10 * sim::kNsPerMs;
 
 volatile std::sig_atomic_t caughtSignal = 0;
 struct sigaction previousActions[kStopSignalCount];
+struct sigaction previousFileSizeAction;
 sigset_t previousMask;
 
 extern "C" void NoteSignal(int signal) {
@@ -40,12 +41,22 @@ StopSignals::StopSignals() {
     // exec); blocked, they would stay pending and never stop the run.  One
     // sent before the run began is caught here.
     sigprocmask(SIG_UNBLOCK, &stopSet, &previousMask);
+    // A file-size limit (ulimit -f) would kill the run at the write past it;
+    // ignored, the write fails with EFBIG, as on a full disk, and the run
+    // says which file refused it.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previousFileSizeAction);
 }
 
 StopSignals::~StopSignals() {
     for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previousActions[i], nullptr);
+    sigaction(SIGXFSZ, &previousFileSizeAction, nullptr);
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
+
+int StopSignals::Caught() { return caughtSignal; }
 
 void StopSignals::ThrowIfCaught() {
     if (caughtSignal != 0) throw Interrupted{caughtSignal};

@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,14 @@ namespace {
 
 constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCREEN_LOG",
                                           "TALQ_RESULT"};
+
+// Root is held to the files' permissions from here on, in this process and
+// whatever it runs (the capability leaves the bounding set, which exec
+// keeps).  False when the process may not drop it.
+bool HoldToPermissions() {
+    return geteuid() != 0 || (prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) == 0 &&
+                              prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) == 0);
+}
 
 [[noreturn]] void Exec(const std::string& binary, const std::vector<std::string>& args,
                        const std::map<std::string, std::string>& env, const std::string& outPath,
@@ -35,6 +46,7 @@ constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCR
         setrlimit(RLIMIT_FSIZE, &size);
         signal(SIGXFSZ, SIG_IGN);
     }
+    if (limits.permissionsBind && !HoldToPermissions()) _exit(126);
     alarm(limits.wallSeconds);
     if (limits.ignoredSignal != 0) signal(limits.ignoredSignal, SIG_IGN);  // kept across exec
     if (limits.pendingSignal != 0) {
@@ -53,6 +65,27 @@ constexpr const char* kTalqVariables[] = {"TALQ_MACHINE", "TALQ_KEYS", "TALQ_SCR
 }
 
 }  // namespace
+
+bool PermissionsCanBind() {
+    const std::string folder = TempPath("read_only");
+    if (mkdir(folder.c_str(), 0555) != 0) return false;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // The bounding set counts from the next program on: a shell tries.
+        if (!HoldToPermissions()) _exit(2);
+        const std::string file = folder + "/file";
+        execl("/bin/sh", "sh", "-c", "true 2>/dev/null >\"$0\" && exit 0 || exit 7", file.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(2);
+    }
+    int wstatus = 0;
+    const bool binds = child > 0 && waitpid(child, &wstatus, 0) == child && WIFEXITED(wstatus) &&
+                       WEXITSTATUS(wstatus) == 7;
+    unlink((folder + "/file").c_str());
+    rmdir(folder.c_str());
+    return binds;
+}
 
 std::string TempPath(const std::string& name) {
     static int counter = 0;

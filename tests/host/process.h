@@ -30,7 +30,16 @@ struct ProcessLimits {
     int pendingSignal = 0;
     // A signal the parent ignores (as nohup ignores HUP); 0: none.
     int ignoredSignal = 0;
+    // The files' permissions bind the child even when the tests run as root
+    // (CAP_DAC_OVERRIDE leaves its capability bounding set), so a read-only
+    // folder or file refuses it as it would refuse a user.
+    bool permissionsBind = false;
 };
+
+// Whether `permissionsBind` can hold here: a child held to them cannot make
+// a file in a folder of mode 0555.  False where the capability cannot be
+// dropped (a container without CAP_SETPCAP).
+bool PermissionsCanBind();
 
 // Runs TALQ_BINARY with `args`, stdin from /dev/null, the TALQ_* variables
 // cleared and then `env` set.

@@ -11,8 +11,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process.h"
@@ -108,33 +111,47 @@ TEST(TalqInputs, MachineFilesThatCannotBeTakenAreRefused) {
     const std::string longKey(200000, 'k');
     const Refusal cases[] = {
         {"FIFO", {{"TALQ_MACHINE", folder.Fifo("machine.fifo")}}, {"machine.fifo", "FIFO"}},
+        // Its read waits for the kernel's next message (masked as a device
+        // in some containers, refused as one there).
+        {"kernel file whose read waits", {{"TALQ_MACHINE", "/proc/kmsg"}}, {"/proc/kmsg"}},
+        {"kernel file that says nothing of its size",
+         {{"TALQ_MACHINE", "/proc/self/status"}},
+         {"/proc/self/status", "a file of the kernel"}},
         {"device", {{"TALQ_MACHINE", "/dev/zero"}}, {"/dev/zero", "device"}},
         {"directory", {{"TALQ_MACHINE", folder / ""}}, {"directory"}},
         {"larger than a machine file can be",
          {{"TALQ_MACHINE", folder.Write("huge.json", std::string(3 << 20, ' ') + "{}")}},
          {"huge.json", "larger than"}},
-        {"NUL byte", {{"TALQ_MACHINE", folder.Write("nul.json", Machine(Drive(withImage)) + '\0' + "junk")}},
+        {"NUL byte",
+         {{"TALQ_MACHINE", folder.Write("nul.json", Machine(Drive(withImage)) + '\0' + "junk")}},
          {"nul.json", "NUL"}},
         {"duplicate key at the top",
          {{"TALQ_MACHINE", folder.Write("dup.json", R"({"windows": true, "windows": false})")}},
          {"dup.json", "windows", "more than once"}},
         {"duplicate key in a drive",
          {{"TALQ_MACHINE",
-           folder.Write("dup_drive.json", Machine(Drive(withImage) + R"(, {"position": 1, "sectors": 5, "sectors": 6})"))}},
+           folder.Write(
+               "dup_drive.json",
+               Machine(Drive(withImage) + R"(, {"position": 1, "sectors": 5, "sectors": 6})"))}},
          {"drives[1].sectors", "more than once"}},
         {"number too large for a double",
-         {{"TALQ_MACHINE", folder.Write("big.json", Machine(Drive(withImage + R"(, "mediaRate": [1e400, 10])")))}},
+         {{"TALQ_MACHINE",
+           folder.Write("big.json", Machine(Drive(withImage + R"(, "mediaRate": [1e400, 10])")))}},
          {"big.json", "1e400"}},
         {"number too large, negative",
-         {{"TALQ_MACHINE", folder.Write("negative.json", R"({"videoMode": -1e999})")}}, {"negative.json"}},
+         {{"TALQ_MACHINE", folder.Write("negative.json", R"({"videoMode": -1e999})")}},
+         {"negative.json"}},
         {"long field name, cut",
-         {{"TALQ_MACHINE", folder.Write("long.json", "{\"" + longKey + "\": 1}")}}, {"long.json", "kkkk"}},
+         {{"TALQ_MACHINE", folder.Write("long.json", "{\"" + longKey + "\": 1}")}},
+         {"long.json", "kkkk"}},
         {"real drive with a long name and an escape sequence",
-         {{"TALQ_MACHINE", folder.Write("device.json", R"({"drives": [{"position": 0, "device": "/dev/)" +
-                                                           std::string(300, 'x') + R"(\u001b[2J"}]})")}},
+         {{"TALQ_MACHINE",
+           folder.Write("device.json", R"({"drives": [{"position": 0, "device": "/dev/)" +
+                                           std::string(300, 'x') + R"(\u001b[2J"}]})")}},
          {"device.json", "drives[0].device", "xxxx"}},
         {"field name with an escape sequence",
-         {{"TALQ_MACHINE", folder.Write("escape.json", R"({"\u001b[2J": 1})")}}, {"escape.json", "?[2J"}},
+         {{"TALQ_MACHINE", folder.Write("escape.json", R"({"\u001b[2J": 1})")}},
+         {"escape.json", "?[2J"}},
     };
     for (const Refusal& c : cases) ExpectRefused(c, {image}, folder);
 }
@@ -203,33 +220,75 @@ TEST(TalqInputs, HostSettingsThatCannotBeUsedAreRefused) {
     const std::string log = folder / "screens.txt";
     const std::string result = folder / "result.json";
     const std::string machine = folder.Write("machine.json", Machine(Drive(R"(, "image": ")" + image + R"(")")));
+    const std::string area = folder / "area.log";
+    const std::string withLogArea = folder.Write(
+        "with_log.json",
+        Machine(Drive(R"(, "image": ")" + image + R"(", "logArea": ")" + area + R"(")")));
+    // Links to the files the run will make, which do not exist yet.
+    const auto link = [&](const std::string& name, const std::string& target) {
+        fs::create_symlink(target, folder / name);
+        return folder / name;
+    };
+    const std::string toImage = link("to_image", image);
+    const std::string toImageRelative = link("to_image_relative", "drive.img");
+    const std::string toLink = link("to_link", toImage);
+    const std::string toArea = link("to_area", area);
     const std::string longToken(100000, 'x');
     const Refusal cases[] = {
         {"screen log FIFO",
-         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", folder.Fifo("screens.fifo")}, {"TALQ_RESULT", result}},
+         {{"TALQ_MACHINE", machine},
+          {"TALQ_SCREEN_LOG", folder.Fifo("screens.fifo")},
+          {"TALQ_RESULT", result}},
          {"TALQ_SCREEN_LOG", "FIFO"}},
-        {"screen log device", {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", "/dev/full"}, {"TALQ_RESULT", result}},
+        {"screen log device",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", "/dev/full"}, {"TALQ_RESULT", result}},
          {"TALQ_SCREEN_LOG", "/dev/full", "device"}},
-        {"screen log directory", {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", folder / ""}},
+        {"screen log directory",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", folder / ""}},
          {"TALQ_SCREEN_LOG", "directory"}},
         {"screen log in a missing folder",
-         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}, {"TALQ_RESULT", result}},
+         {{"TALQ_MACHINE", machine},
+          {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"},
+          {"TALQ_RESULT", result}},
          {"TALQ_SCREEN_LOG", "/nonexistent/screens.txt"}},
         {"result FIFO",
-         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", folder.Fifo("result.fifo")}},
+         {{"TALQ_MACHINE", machine},
+          {"TALQ_SCREEN_LOG", log},
+          {"TALQ_RESULT", folder.Fifo("result.fifo")}},
          {"TALQ_RESULT", "FIFO"}},
-        {"result device", {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", "/dev/full"}},
+        {"result device",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", "/dev/full"}},
          {"TALQ_RESULT", "device"}},
         {"result in a missing folder",
-         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", "/nonexistent/result.json"}},
+         {{"TALQ_MACHINE", machine},
+          {"TALQ_SCREEN_LOG", log},
+          {"TALQ_RESULT", "/nonexistent/result.json"}},
          {"TALQ_RESULT", "/nonexistent/result.json"}},
         {"result file is the drive's image",
          {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", image}},
          {"TALQ_RESULT", "drives[0].image"}},
-        {"screen log is the machine file", {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", machine}},
+        {"result file a dangling link to the image the run makes",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", toImage}},
+         {"TALQ_RESULT", "to_image", "drives[0].image"}},
+        {"result file a relative dangling link to the image",
+         {{"TALQ_MACHINE", machine}, {"TALQ_RESULT", toImageRelative}},
+         {"TALQ_RESULT", "to_image_relative", "drives[0].image"}},
+        {"result file a link to a dangling link to the image",
+         {{"TALQ_MACHINE", machine}, {"TALQ_RESULT", toLink}},
+         {"TALQ_RESULT", "to_link", "drives[0].image"}},
+        {"screen log a dangling link to the log area the run makes",
+         {{"TALQ_MACHINE", withLogArea}, {"TALQ_SCREEN_LOG", toArea}, {"TALQ_RESULT", result}},
+         {"TALQ_SCREEN_LOG", "to_area", "drives[0].logArea"}},
+        {"screen log a dangling link to the image the run makes",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", toImage}},
+         {"TALQ_SCREEN_LOG", "drives[0].image"}},
+        {"screen log is the machine file",
+         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", machine}},
          {"TALQ_SCREEN_LOG", "TALQ_MACHINE"}},
         {"result file is the screen log",
-         {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_RESULT", folder / "./screens.txt"}},
+         {{"TALQ_MACHINE", machine},
+          {"TALQ_SCREEN_LOG", log},
+          {"TALQ_RESULT", folder / "./screens.txt"}},
          {"TALQ_RESULT", "TALQ_SCREEN_LOG"}},
         {"long unknown key, cut",
          {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_KEYS", "Enter " + longToken}},
@@ -238,7 +297,7 @@ TEST(TalqInputs, HostSettingsThatCannotBeUsedAreRefused) {
          {{"TALQ_MACHINE", machine}, {"TALQ_SCREEN_LOG", log}, {"TALQ_KEYS", "\x1b[2J"}},
          {"TALQ_KEYS", "?[2J"}},
     };
-    for (const Refusal& c : cases) ExpectRefused(c, {image, log, result}, folder);
+    for (const Refusal& c : cases) ExpectRefused(c, {image, log, result, area}, folder);
 }
 
 // Refusals found only once the drives are built (a real drive that does not
@@ -305,20 +364,138 @@ TEST(TalqInputs, OutputFileThatFillsUpStopsTheRun) {
 
 namespace {
 
-// The disk refuses the record (full): the silent run reports the failed
-// save (152, as for a drive that refuses it) and the log-area file keeps the
-// previous record whole.
-TEST(TalqInputs, RecordTheDiskRefusesIsAFailedSave) {
+// Runs talq in `folder` (TALQ_KEYS and TALQ_RESULT there) and keeps what a
+// user sees of the outcome: status, standard output, standard error, result.
+struct Outcome {
+    test::ProcessResult run;
+    nlohmann::json result;
+};
+
+Outcome RunFrom(const Folder& folder, const std::string& machine,
+                const std::vector<std::string>& args, const std::string& keys,
+                const test::ProcessLimits& limits = {-1, 60}) {
+    const std::string result = folder / "result.json";
+    Outcome outcome;
+    outcome.run = test::RunTalq(
+        args, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", keys}, {"TALQ_RESULT", result}}, limits);
+    outcome.result = nlohmann::json::parse(test::ReadFile(result), nullptr, false);
+    std::remove(result.c_str());
+    return outcome;
+}
+
+// What the host refuses a drive (its image or log-area file on a full disk,
+// here a file-size limit, or in a read-only folder) the program sees as the
+// drive's failed command: its status, lines and result are those of a drive
+// that fails the command itself, and one line on standard error names the
+// drive, the file and the host's reason.  The file keeps what it held.
+TEST(TalqInputs, AWriteTheHostRefusesIsNamedBesideTheProgramsOwnOutcome) {
     const Folder folder;
+    const std::string locked = folder / "locked";
+    fs::create_directories(locked);
     const std::string previous(1536, '\x11');
-    const std::string logArea = folder.Write("area.log", previous);
-    const std::string machine = folder.Write("machine.json", Machine(Drive(R"(, "logArea": ")" + logArea + R"(")")));
-    const test::ProcessResult run =
-        test::RunTalq({"S"}, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}}, {1000, 20});
-    EXPECT_EQ(run.status, 152) << run.err;
-    const std::string kept = test::ReadFile(logArea);
-    EXPECT_TRUE(kept == previous) << kept.size() << " bytes";
-    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"area.log", "machine.json"}));
+    const std::string area = folder.Write("area.log", previous);
+    const std::string lockedArea = folder.Write("locked/area.log", previous);
+    // Sparse, of the drive's size: nothing else makes it grow.
+    const std::string image = folder.Write("drive.img", "");
+    fs::resize_file(image, uint64_t{2000000} * 512);
+    const std::string restoring =
+        R"({"position": 0, "model": "ZORVALE KRL6080AVEG", "serial": "ZV80A1234567",)"
+        R"( "sectors": 2000000, "badSectors": [200000])";
+    // The restoration of the QUICK TEST's bad sector, Yes to every question.
+    const std::string restoreKeys = "Space Enter Enter Enter Esc Enter Esc Enter Esc Enter";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string keys;
+        std::string refusedByHost;   // the drive, whose file the host refuses
+        std::string refusedByDrive;  // the same drive refusing the command itself
+        test::ProcessLimits limits;
+        int status;  // the program's
+        std::vector<std::string> named;
+        std::pair<std::string, std::string> kept;  // a file and what it still holds
+    };
+    test::ProcessLimits readOnly{-1, 60};
+    readOnly.permissionsBind = true;
+    const Case cases[] = {
+        {"record, disk full",
+         {"S"},
+         "",
+         Drive(R"(, "logArea": ")" + area + R"(")"),
+         Drive(R"(, "faults": ["log-write-refused"])"),
+         {1000, 60},
+         152,
+         {"talq: drive 0: its log area ", area,
+          ": record not saved: cannot write it: File too large"},
+         {area, previous}},
+        {"record, read-only folder",
+         {"S"},
+         "",
+         Drive(R"(, "logArea": ")" + lockedArea + R"(")"),
+         Drive(R"(, "faults": ["log-write-refused"])"),
+         readOnly,
+         152,
+         {"talq: drive 0: its log area ", lockedArea,
+          ": cannot make a new file beside it: Permission denied"},
+         {lockedArea, previous}},
+        {"restored sector, disk full",
+         {},
+         restoreKeys,
+         restoring + R"(, "image": ")" + image + R"("})",
+         restoring +
+             R"(, "faults": [{"do": "abort", "commands": [48], "lbas": [200000, 200000]}]})",
+         {1 << 20, 60},
+         0,
+         {"talq: drive 0: its image ", image, ": sector 200000 not written: File too large"},
+         {}},
+    };
+    const bool permissionsBind = test::PermissionsCanBind();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.limits.permissionsBind && !permissionsBind) {
+            std::cout << c.name
+                      << ": skipped, root cannot be held to a folder's permissions here\n";
+            continue;
+        }
+        chmod(locked.c_str(), 0555);
+        const Outcome host = RunFrom(folder, folder.Write("host.json", Machine(c.refusedByHost)),
+                                     c.args, c.keys, c.limits);
+        chmod(locked.c_str(), 0755);
+        const Outcome drive =
+            RunFrom(folder, folder.Write("drive.json", Machine(c.refusedByDrive)), c.args, c.keys);
+        EXPECT_EQ(host.run.status, c.status) << host.run.err;
+        EXPECT_EQ(host.run.status, drive.run.status);
+        EXPECT_EQ(host.run.out, drive.run.out);
+        EXPECT_EQ(host.result, drive.result);
+        EXPECT_TRUE(host.result.is_object());
+        EXPECT_EQ(drive.run.err, "");
+        EXPECT_EQ(LineCount(host.run.err), 1u) << host.run.err;
+        size_t at = 0;
+        for (const std::string& part : c.named) {
+            at = host.run.err.find(part, at);
+            ASSERT_NE(at, std::string::npos) << part << " in " << host.run.err;
+        }
+        if (!c.kept.first.empty()) {
+            EXPECT_TRUE(test::ReadFile(c.kept.first) == c.kept.second);
+        }
+    }
+    // No new file beside them is left behind.
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"area.log", "drive.img", "drive.json",
+                                                        "host.json", "locked"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(locked), fs::directory_iterator()), 1);
+}
+
+// A log area whose name is as long as a folder entry may be is saved like
+// any other (the new file written beside it has a short name of its own).
+TEST(TalqInputs, ALogAreaWithTheLongestNameIsSaved) {
+    const Folder folder;
+    const std::string area = folder / std::string(255, 'a');
+    const Outcome run = RunFrom(
+        folder, folder.Write("machine.json", Machine(Drive(R"(, "logArea": ")" + area + R"(")"))),
+        {"S"}, "");
+    EXPECT_EQ(run.run.status, 0) << run.run.err;
+    EXPECT_EQ(run.run.err, "");
+    EXPECT_EQ(test::ReadFile(area).size(), 1536u);
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{std::string(255, 'a'), "machine.json"}));
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "process.h"
 
@@ -285,6 +289,37 @@ TEST(TalqResult, ARefusedRunReplacesTheResult) {
     EXPECT_EQ(test::ReadFile(image), "user data");
     for (const std::string& file : {resultPath, image, badField, imageMachine})
         std::remove(file.c_str());
+}
+
+// Two runs at once naming one result file: each replaces it whole, so it
+// holds one run's whole result after both, and no new file either wrote
+// beside it is left.
+TEST(TalqResult, TwoRunsOnOneResultFileLeaveOneWholeResult) {
+    const std::string folder = test::TempPath("two_runs");
+    std::filesystem::create_directories(folder);
+    const std::string resultPath = folder + "/result.json";
+    std::vector<std::string> machines;
+    std::vector<std::unique_ptr<test::StartedTalq>> runs;
+    for (const char* name : {"a", "b"}) {
+        machines.push_back(Machine({"[]", "[]"}, folder + "/" + name + ".log"));
+        runs.push_back(std::make_unique<test::StartedTalq>(
+            std::vector<std::string>{"S"},
+            std::map<std::string, std::string>{{"TALQ_MACHINE", machines.back()},
+                                               {"TALQ_KEYS", ""},
+                                               {"TALQ_RESULT", resultPath}}));
+    }
+    for (auto& run : runs) EXPECT_EQ(run->Wait().status, 0);
+    const json result = json::parse(test::ReadFile(resultPath), nullptr, false);
+    ASSERT_TRUE(result.is_object()) << test::ReadFile(resultPath);
+    EXPECT_EQ(result["exitStatus"], 0);
+    EXPECT_EQ(EntryOf(result, 0)["code"], "A000L0");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"a.log", "b.log", "result.json"}));
+    std::filesystem::remove_all(folder);
+    for (const std::string& machine : machines) std::remove(machine.c_str());
 }
 
 TEST(TalqResult, UnwritableFileStopsTheRunBeforeItStarts) {

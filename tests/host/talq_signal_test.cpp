@@ -1,6 +1,7 @@
 // A scripted run stopped from outside: every stop signal ends it the same
 // way, with "stopped by signal N", 128 + N and the drive files as they were.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <csignal>
 #include <cstdio>
@@ -55,6 +56,39 @@ TEST(TalqSignals, EveryStopSignalEndsAScriptedRunTheSameWay) {
         EXPECT_EQ(test::ReadFile(logArea), previous) << name << ": no record was due yet";
         std::remove(logArea.c_str());
         std::remove(machine.c_str());
+    }
+}
+
+// A stop signal that arrives while the run starts (here pending before
+// talq even runs: the earliest it can come) ends it before the program
+// sends a drive anything: no program lines, no drive file made, a result
+// that says the start was stopped, the signal's status.
+TEST(TalqSignals, ASignalDuringTheStartEndsItBeforeTheProgram) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string name = strsignal(signal);
+        const std::string image = test::TempPath("start_signal.img");
+        const std::string logArea = test::TempPath("start_signal.log");
+        const std::string result = test::TempPath("start_signal.json");
+        const std::string machine = test::TempPath("start_signal_machine.json");
+        std::ofstream(machine)
+            << R"({"drives": [{"position": 0, "model": "ZORVALE KRL6080AVEG", "sectors": 1000,)"
+            << R"( "image": ")" << image << R"(", "logArea": ")" << logArea << R"("}]})";
+        test::ProcessLimits limits;
+        limits.pendingSignal = signal;
+        const test::ProcessResult run = test::RunTalq(
+            {"S"}, {{"TALQ_MACHINE", machine}, {"TALQ_KEYS", ""}, {"TALQ_RESULT", result}}, limits);
+        const std::string line = "stopped by signal " + std::to_string(signal);
+        EXPECT_EQ(run.killedBy, 0) << name;
+        EXPECT_EQ(run.status, 128 + signal) << name;
+        EXPECT_EQ(run.err, "talq: " + line + "\n") << name;
+        EXPECT_EQ(run.out, "") << name << ": the program never ran";
+        EXPECT_FALSE(test::FileExists(image)) << name;
+        EXPECT_FALSE(test::FileExists(logArea)) << name;
+        const nlohmann::json summary =
+            nlohmann::json::parse(test::ReadFile(result), nullptr, false);
+        EXPECT_EQ(summary["exitStatus"], 128 + signal) << name;
+        EXPECT_EQ(summary["refused"], line) << name;
+        for (const std::string& file : {image, logArea, result, machine}) std::remove(file.c_str());
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace sim {
 
-DiskImage::DiskImage(const std::string& path, uint32_t sectors) {
+DiskImage::DiskImage(const std::string& path, uint32_t sectors) : path_(path) {
     if (path.empty()) return;
     struct stat before {};
     const bool existed = ::stat(path.c_str(), &before) == 0;
@@ -60,7 +60,23 @@ bool DiskImage::Write(uint32_t lba, const uint8_t* data) {
         std::memcpy(memory_[lba].data(), data, 512);
         return true;
     }
-    return ::pwrite(fd_, data, 512, static_cast<off_t>(lba) * 512) == 512;
+    if (WriteAllAt(fd_, data, 512, static_cast<off_t>(lba) * 512)) {
+        unflushed_ = true;
+        return true;
+    }
+    NoteRefusal("sector " + std::to_string(lba) + " not written: " + std::strerror(errno));
+    return false;
+}
+
+void DiskImage::Flush() {
+    if (fd_ < 0 || !unflushed_) return;
+    unflushed_ = false;
+    if (::fsync(fd_) != 0)
+        NoteRefusal(std::string("not flushed to the disk: ") + std::strerror(errno));
+}
+
+void DiskImage::NoteRefusal(const std::string& what) {
+    if (writeError_.empty()) writeError_ = NameForMessage(path_) + ": " + what;
 }
 
 }  // namespace sim

@@ -33,6 +33,7 @@ public:
     // file refused the write.
     bool Write(uint32_t lba, const uint8_t* data);
     const DiskImage& Image() const { return image_; }
+    DiskImage& Image() { return image_; }
 
 private:
     DiskImage image_;

@@ -28,13 +28,20 @@ public:
     std::array<uint8_t, kCompactBytes>& Compact() { return compact_; }
     // Writes the area to its file; false when the file refused it (always
     // true in memory), the file then as it was.
-    bool Save() const;
+    bool Save();
+    // Why the file refused a record, naming it ("area.log: record not
+    // saved: cannot make a new file beside it: Permission denied"): the
+    // first refusal of the run; empty when every save went through.  The
+    // drive only reports a failed command; this is the host's reason.
+    const std::string& SaveError() const { return saveError_; }
 
 private:
     bool Read(int fd);
+    bool Replace(std::string* problem) const;
 
     std::string path_;  // where the file is, through symbolic links
     std::string openError_;
+    std::string saveError_;
     std::array<uint8_t, kExtendedBytes> extended_{};
     std::array<uint8_t, kCompactBytes> compact_{};
 };

@@ -202,10 +202,15 @@ bool ReadAll(int fd, void* data, size_t size) {
     return true;
 }
 
-bool WriteAll(int fd, const void* data, size_t size) {
+namespace {
+
+// Hands `put` what is left until all of `size` bytes went; false with errno
+// set when the file refused some (ENOSPC when it took nothing more).
+template <typename Put>
+bool PutAll(const void* data, size_t size, Put put) {
     const auto* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
+        const ssize_t n = put(bytes, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = ENOSPC;
@@ -215,6 +220,21 @@ bool WriteAll(int fd, const void* data, size_t size) {
         size -= static_cast<size_t>(n);
     }
     return true;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    return PutAll(data, size,
+                  [fd](const char* bytes, size_t count) { return ::write(fd, bytes, count); });
+}
+
+bool WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
+    return PutAll(data, size, [fd, &offset](const char* bytes, size_t count) {
+        const ssize_t n = ::pwrite(fd, bytes, count, offset);
+        if (n > 0) offset += n;
+        return n;
+    });
 }
 
 }  // namespace sim

@@ -60,5 +60,7 @@ bool ReadAll(int fd, void* data, size_t size);
 // Writes all `size` bytes at the descriptor's position; false with errno
 // set when the file refused some of them.
 bool WriteAll(int fd, const void* data, size_t size);
+// The same at `offset`, the descriptor's position left as it was.
+bool WriteAllAt(int fd, const void* data, size_t size, off_t offset);
 
 }  // namespace sim
