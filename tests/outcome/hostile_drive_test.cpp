@@ -25,6 +25,7 @@ constexpr uint32_t kFarSector = 290000;
 const sim::Sense kUnreadable = {0x03, 0x11, 0x00};
 
 const std::vector<sim::CommandMatch> kReadVerify = {{wire::kOpReadVerify, {}}};
+const std::vector<sim::CommandMatch> kReadSectors = {{wire::kOpReadSectors, {}}};
 
 // `rule` takes the READ VERIFY over `lba`: every one, or only the first.
 sim::FaultRule OverSector(sim::FaultRule rule, uint32_t lba, bool once = false) {
@@ -173,6 +174,24 @@ TEST_F(HostileDrives, RewriteOnlyTheSectorAFailedReadFoundUnreadable) {
          {}},
     };
     for (const HostileDrive& h : cases) Check(h);
+}
+
+// The restoration's read-back (one sector) that the drive ends before its
+// block, with no error and no data: nothing was read, so the sector is not
+// restored, the restoration stops there, and the next bad sector of the
+// COMPREHENSIVE TEST is never written.
+TEST_F(HostileDrives, ARestorationWhoseReadBackBringsNothingIsNotVerified) {
+    sim::FaultRule nothing;
+    nothing.commands = kReadSectors;
+    nothing.effect = sim::FaultEffect::EndPhase;
+    nothing.block = 0;
+    Check({"read-back ended before its block",
+           {kMiddleSectors[0], kMiddleSectors[1]},
+           {OverSector(nothing, kMiddleSectors[0])},
+           true,
+           Stored(0xE111, 2),
+           "DONE",
+           {kMiddleSectors[0]}});
 }
 
 }  // namespace

@@ -245,7 +245,10 @@ TEST_F(DriveFaultTest, PhaseRulesActAtTheBoundaryAfterTheirBlock) {
     sim::FaultRule idnf = PhaseRule(sim::FaultEffect::FailBlock, 2);
     idnf.error = kErrorIdnf;
     const Case cases[] = {
-        {"end-phase after 3 blocks", PhaseRule(sim::FaultEffect::EndPhase, 3), 3 * 512, kReady, 0, 0x40 + 2},
+        {"end-phase after 3 blocks", PhaseRule(sim::FaultEffect::EndPhase, 3), 3 * 512, kReady, 0,
+         0x40 + 2},
+        {"end-phase at block 0: no data, no error", PhaseRule(sim::FaultEffect::EndPhase, 0), 0,
+         kReady, 0, 0x40},
         {"fail-block 3: UNC at its sector", unc, 3 * 512, kReadyErr, kErrorUnc, 0x40 + 3},
         {"fail-block 2 with its own error", idnf, 2 * 512, kReadyErr, kErrorIdnf, 0x40 + 2},
     };

@@ -181,6 +181,13 @@ void AtaDrive::FillInBlock() {
             FinishCommand(true);
             return;
         }
+        // Ended before its first block: the command completes without
+        // error and without ever raising DRQ (the later boundaries are
+        // EndInBlock's).
+        if (blockIndex_ == 0 && ActiveRule(FaultEffect::EndPhase, 0) != nullptr) {
+            FinishCommand(true);
+            return;
+        }
     }
     if (!blockHandler_(*this, blockIndex_)) {
         FinishCommand(true);

@@ -14,7 +14,8 @@
 //                 time), with the given error bits and sense (no sense: the
 //                 sense of the last error stays)
 //   end-phase     at the boundary after data block k: a data-in phase ends
-//                 without error (DRQ dropped)
+//                 without error (DRQ dropped); k = 0: the command completes
+//                 before its first block, with no data and never DRQ
 //   fail-block    at the boundary after block k: a data-in phase ends with ERR
 //                 (UNC and the LBA of the block on a media read, ABRT
 //                 otherwise, unless error bits are given)

@@ -129,9 +129,8 @@ void ReadEffectValues(Reader& r, const json& value, const std::string& where, Fa
         rule->time = AbortTime::Fixed;
         rule->busyNs = static_cast<uint64_t>(number) * kNsPerMs;
     }
-    // A phase can end only after a block has moved; a block can fail before the first.
-    const int64_t firstBlock = rule->effect == FaultEffect::EndPhase ? 1 : 0;
-    if (value.contains("block") && r.Integer(value["block"], where + ".block", firstBlock, 255, &number)) {
+    // Block 0: a phase that ends (or a block that fails) before the first block.
+    if (value.contains("block") && r.Integer(value["block"], where + ".block", 0, 255, &number)) {
         rule->block = static_cast<uint32_t>(number);
     }
     if (value.contains("byte") && r.Integer(value["byte"], where + ".byte", -4096, 4095, &number)) {
