@@ -1,7 +1,7 @@
 // The types the application, the test engine and the drive services share:
 // drive positions, the drive record with its clock slots, why a test failed
 // (error classes), which step was running, and what SMART said.  It rests on
-// the register table alone.
+// the register table and the platform's task-file decoding alone.
 //
 // The result record written onto the drive copies a DriveRecord byte for byte,
 // so the layout is packed and pinned field by field below.
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "ata/ata_registers.h"
+#include "platform/task_file.h"
 
 // Drive positions 0..3: channel = position / 2, device = position mod 2.
 constexpr int kDrivePositions = 4;
@@ -29,10 +30,10 @@ constexpr uint8_t DeviceForLba(int position, uint32_t lba) {
 constexpr uint8_t LbaLow(uint32_t lba) { return static_cast<uint8_t>(lba); }
 constexpr uint8_t LbaMid(uint32_t lba) { return static_cast<uint8_t>(lba >> 8); }
 constexpr uint8_t LbaHigh(uint32_t lba) { return static_cast<uint8_t>(lba >> 16); }
-// The 28-bit LBA carried by the four address registers as the drive reports them.
+// The 28-bit LBA carried by the four address registers as the drive reports
+// them, decoded as every other reader of the task file decodes it.
 constexpr uint32_t LbaFromRegisters(uint8_t low, uint8_t mid, uint8_t high, uint8_t device) {
-    return (static_cast<uint32_t>(device & 0x0F) << 24) | (static_cast<uint32_t>(high) << 16) |
-           (static_cast<uint32_t>(mid) << 8) | low;
+    return platform::DecodeLba28(device, high, mid, low);
 }
 
 // errorClass: why the last test failed.  The classification of a failed
