@@ -1,7 +1,7 @@
 #include "host/machine_source.h"
 
-#include "sim/machine/demo_machine.h"
-#include "sim/machine/machine_file.h"
+#include "sim/load/demo_machine.h"
+#include "sim/load/machine_file.h"
 
 namespace host {
 

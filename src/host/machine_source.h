@@ -5,7 +5,7 @@
 #include <string>
 
 #include "sim/pc/machine.h"
-#include "sim/machine/machine_config.h"
+#include "sim/pc/machine_config.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 namespace host {
 namespace {

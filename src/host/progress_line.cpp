@@ -4,7 +4,7 @@
 
 #include "diag/test_layout.h"
 #include "platform/platform.h"
-#include "sim/pc/clock.h"
+#include "sim/core/clock.h"
 
 namespace host {
 namespace {

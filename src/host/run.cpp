@@ -23,9 +23,9 @@
 #include "host/stop_signals.h"
 #include "host/terminal_front_end.h"
 #include "passthrough/device_factory.h"
+#include "sim/core/file_checks.h"
 #include "sim/drive/ata_drive.h"
-#include "sim/drive/drive_files.h"
-#include "sim/machine/file_checks.h"
+#include "sim/load/drive_files.h"
 #include "sim/pc/key_script.h"
 #include "sim/pc/machine.h"
 

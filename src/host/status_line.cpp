@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "sim/pc/clock.h"
+#include "sim/core/clock.h"
 
 namespace host {
 namespace {

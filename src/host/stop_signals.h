@@ -7,7 +7,7 @@
 // so a file-size limit fails a write (EFBIG) instead of killing the run.
 #pragma once
 
-#include "sim/pc/clock.h"
+#include "sim/core/clock.h"
 
 namespace host {
 

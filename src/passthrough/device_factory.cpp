@@ -4,7 +4,7 @@
 
 #include "passthrough/opened_device.h"
 #include "passthrough/passthrough_drive.h"
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 namespace passthrough {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "passthrough/device_safety.h"
 #include "passthrough/sat_device.h"
-#include "sim/pc/machine.h"
+#include "sim/drive/device_request.h"
 
 namespace passthrough {
 

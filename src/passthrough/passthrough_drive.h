@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "passthrough/sat_device.h"
+#include "sim/core/clock.h"
 #include "sim/drive/channel_device.h"
-#include "sim/pc/clock.h"
 
 namespace passthrough {
 

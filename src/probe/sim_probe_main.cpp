@@ -5,8 +5,8 @@
 
 #include "platform/platform.h"
 #include "probe/port_probe.h"
+#include "sim/load/machine_file.h"
 #include "sim/pc/machine.h"
-#include "sim/machine/machine_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -8,7 +8,8 @@
 #include "drive/model_table.h"
 #include "drive/shared_types.h"
 #include "platform/platform.h"
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
+#include "sim/pc/machine.h"
 
 namespace readback {
 namespace {

@@ -15,7 +15,7 @@
 
 #include "passthrough/device_factory.h"
 #include "record/result_record.h"
-#include "sim/pc/machine.h"
+#include "sim/drive/device_request.h"
 
 namespace readback {
 

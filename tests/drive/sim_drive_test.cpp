@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/talq.h"
-#include "sim/machine/demo_machine.h"
+#include "sim/load/demo_machine.h"
 #include "support/bench.h"
 
 namespace {

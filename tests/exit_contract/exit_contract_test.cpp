@@ -10,7 +10,7 @@
 #include "app/entry.h"
 #include "app/talq.h"
 #include "platform/platform.h"
-#include "sim/machine/demo_machine.h"
+#include "sim/load/demo_machine.h"
 #include "sim/pc/machine.h"
 #include "unwind_probe.h"
 

@@ -10,7 +10,7 @@
 
 #include "app/talq.h"
 #include "fuzz_check.h"
-#include "sim/machine/machine_file.h"
+#include "sim/load/machine_file.h"
 #include "sim/pc/machine.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "app/talq.h"
 #include "drive/model_table.h"
 #include "recording_backend.h"
-#include "sim/machine/machine_file.h"
+#include "sim/load/machine_file.h"
 #include "support/ata_wire.h"
 
 namespace fs = std::filesystem;

@@ -46,7 +46,7 @@ TEST_F(ChannelTest, SoftResetBusiesBothDevicesThenRestoresSignature) {
     RunNonData(3, LbaTask(kCmdReadVerify, 0x123456, 4));
     platform::OutByte(kSecondaryControl, kControlSrst);
     EXPECT_EQ(AltStatus(2) & kStatusBsy, kStatusBsy);
-    EXPECT_TRUE(machine->Channel(1).Drive(1)->ReadAltStatus() & kStatusBsy);
+    EXPECT_TRUE(machine->Channel(1).Device(1)->ReadAltStatus() & kStatusBsy);
     machine->GetClock().Advance(sim::kNsPerMs);
     EXPECT_EQ(AltStatus(2) & kStatusBsy, kStatusBsy) << "SRST held keeps the devices busy";
     platform::OutByte(kSecondaryControl, 0x00);
@@ -131,7 +131,7 @@ TEST_F(ChannelTest, StatusAcknowledgesTheInterruptAlternateStatusDoesNot) {
     Issue(0, LbaTask(kCmdReadVerify, 0, 8));
     ASSERT_TRUE(WaitNotBusy(0));
     EXPECT_FALSE(channel.InterruptLine()) << "nIEN masks the line";
-    EXPECT_TRUE(channel.Drive(0)->InterruptPending());
+    EXPECT_TRUE(channel.Device(0)->InterruptPending());
 }
 
 TEST_F(ChannelTest, RegistersReadAsStatusWhileBusy) {

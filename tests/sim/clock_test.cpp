@@ -2,7 +2,7 @@
 // (a machine with a real drive): events run at their times in order however
 // the clock is moved, and the BIOS tick counter is the share of the day gone
 // by at every clock time, before and after midnight.
-#include "sim/pc/clock.h"
+#include "sim/core/clock.h"
 
 #include <gtest/gtest.h>
 

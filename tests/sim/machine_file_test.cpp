@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sim/machine/demo_machine.h"
-#include "sim/machine/machine_file.h"
-#include "sim/pc/clock.h"
+#include "sim/core/clock.h"
+#include "sim/load/demo_machine.h"
+#include "sim/load/machine_file.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "sim/drive/ata_registers.h"
-#include "sim/machine/machine_config.h"
+#include "sim/pc/machine_config.h"
 #include "support/drive_builder.h"
 
 namespace simtest {

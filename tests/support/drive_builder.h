@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sim/machine/machine_config.h"
+#include "sim/pc/machine_config.h"
 
 namespace test {
 

@@ -13,7 +13,7 @@
 #include "readback/drive_record_reader.h"
 #include "record/log_area.h"
 #include "record/record_json.h"
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 namespace {
 

@@ -24,15 +24,8 @@ AtaChannel::AtaChannel(Clock& clock, int index, uint8_t floatValue)
 AtaChannel::~AtaChannel() = default;
 
 void AtaChannel::Attach(int device, std::unique_ptr<ChannelDevice> attached) {
-    simulated_[device] = nullptr;
     devices_[device] = std::move(attached);
-}
-
-void AtaChannel::Attach(int device, std::unique_ptr<AtaDrive> drive) {
-    AtaDrive* simulated = drive.get();
-    Attach(device, std::unique_ptr<ChannelDevice>(std::move(drive)));
-    simulated_[device] = simulated;
-    simulated->TraceTo(trace_, Position(device), &written_);
+    tracesItself_[device] = devices_[device]->TraceTo(trace_, Position(device), &written_);
 }
 
 std::string AtaChannel::Label(int device) const { return name_ + (device ? " slave" : " master"); }
@@ -44,11 +37,11 @@ uint8_t AtaChannel::AbsentStatus() {
     return Empty() ? floatValue_ : kAbsentDeviceStatus;
 }
 
-// A simulated drive records its own commands; for another kind of device
+// A device may record its own commands (the simulated drive does); for another
 // the channel records what the host wrote, and ends the entry when a status
 // read shows the device done.
 void AtaChannel::TraceCommand(uint8_t opcode) {
-    if (trace_ == nullptr || simulated_[selected_] != nullptr) return;
+    if (trace_ == nullptr || tracesItself_[selected_]) return;
     const TraceEntry written = WrittenCommand(Position(selected_), written_, opcode, clock_.Now());
     if (Selected()->TakesCommand()) {
         trace_->Begin(written);
@@ -59,7 +52,7 @@ void AtaChannel::TraceCommand(uint8_t opcode) {
 
 uint8_t AtaChannel::TraceEnd(uint8_t status) {
     const int position = Position(selected_);
-    if (trace_ == nullptr || simulated_[selected_] != nullptr || !trace_->Open(position) ||
+    if (trace_ == nullptr || tracesItself_[selected_] || !trace_->Open(position) ||
         (status & (kStatusBsy | kStatusDrq)) != 0) {
         return status;
     }

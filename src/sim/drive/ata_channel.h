@@ -32,10 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "sim/drive/ata_drive.h"
+#include "sim/core/clock.h"
 #include "sim/drive/channel_device.h"
 #include "sim/drive/command_trace.h"
-#include "sim/pc/clock.h"
 
 namespace sim {
 
@@ -53,10 +52,8 @@ public:
     void SetEmptyPositionKeepsRegisters(bool keeps) { emptyKeepsRegisters_ = keeps; }
     ~AtaChannel();
 
-    // Puts a device at position `device` (0 master, 1 slave).  A simulated
-    // drive is also kept as such for tests and tools.
+    // Puts a device at position `device` (0 master, 1 slave).
     void Attach(int device, std::unique_ptr<ChannelDevice> attached);
-    void Attach(int device, std::unique_ptr<AtaDrive> drive);
     // "primary master" ... "secondary slave": how lines about a device start.
     std::string Label(int device) const;
     // Where devices log host protocol mistakes and broken model invariants.
@@ -76,9 +73,9 @@ public:
     uint8_t ReadAlternateStatus();
     void WriteDeviceControl(uint8_t value);
 
-    // For tests and tools: the simulated drive at `device`, null when the
-    // position is empty or holds another kind of device.
-    AtaDrive* Drive(int device) { return simulated_[device]; }
+    // For tests and tools: the device at `device`, null when the position
+    // is empty.
+    ChannelDevice* Device(int device) { return devices_[device].get(); }
     int SelectedDevice() const { return selected_; }
     // INTRQ: the selected device's pending interrupt, unless nIEN masks it.
     bool InterruptLine() const;
@@ -106,7 +103,7 @@ private:
 
     Clock& clock_;
     std::array<std::unique_ptr<ChannelDevice>, 2> devices_;
-    std::array<AtaDrive*, 2> simulated_{};
+    std::array<bool, 2> tracesItself_{};  // the device records its own commands
     std::vector<std::string> violations_;
     CommandTrace* trace_ = nullptr;
     std::array<uint8_t, 8> written_{};  // the command block as last written

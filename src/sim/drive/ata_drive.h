@@ -20,15 +20,15 @@
 #include <vector>
 
 #include "platform/task_file.h"
+#include "sim/core/clock.h"
 #include "sim/drive/channel_device.h"
 #include "sim/drive/command_trace.h"
+#include "sim/drive/drive_config.h"
 #include "sim/drive/drive_faults.h"
 #include "sim/drive/drive_timing.h"
 #include "sim/drive/identify_data.h"
 #include "sim/drive/media_store.h"
 #include "sim/drive/vendor_state.h"
-#include "sim/machine/machine_config.h"
-#include "sim/pc/clock.h"
 
 namespace sim {
 
@@ -82,7 +82,6 @@ constexpr Sense kSenseLbaOutOfRange{0x05, 0x21, 0x00};
 constexpr Sense kSenseAbortedCommand{0x0B, 0x00, 0x00};
 
 // Busy times that are not media times.
-constexpr uint64_t kPollStepNs = kNsPerMs;       // the most one status poll moves the clock
 constexpr uint64_t kDataOutSetupNs = 20 * kNsPerUs;
 constexpr uint64_t kUnreadableRetryNs = 100 * kNsPerMs;
 constexpr uint64_t kTimeoutHoldNs = 100 * kNsPerSecond;
@@ -118,10 +117,12 @@ public:
     // the command block as the host wrote it on the channel (a busy drive
     // keeps none of it, and a finished command leaves its results in the
     // drive's own registers).
-    void TraceTo(CommandTrace* trace, int position, const std::array<uint8_t, 8>* written) {
+    bool TraceTo(CommandTrace* trace, int position,
+                 const std::array<uint8_t, 8>* written) override {
         trace_ = trace;
         position_ = position;
         written_ = written;
+        return true;
     }
 
     // --- For command handlers.

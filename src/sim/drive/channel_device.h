@@ -42,12 +42,23 @@
 // - InterruptPending(): the device's INTRQ before the nIEN mask, which the
 //   channel applies.
 // - TakesCommand(): whether the device would take a command now.
+// - TraceTo(): whether the device records its own commands in the channel's
+//   trace (the simulated drive does); otherwise the channel records them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "sim/core/clock.h"
+
 namespace sim {
+
+// The most one status poll of a device that cannot take a command (busy,
+// not ready, or absent) moves the machine clock.
+constexpr uint64_t kPollStepNs = kNsPerMs;
+
+class CommandTrace;
 
 class ChannelDevice {
 public:
@@ -70,6 +81,15 @@ public:
     // it), without any side effect; the channel traces an ignored command
     // as never sent.
     virtual bool TakesCommand() const { return true; }
+    // A device that knows when it takes a command and when it ends it keeps
+    // `trace`, its `position` and the command block as the host wrote it on
+    // the channel, and returns true.  For one that returns false the channel
+    // records what the host wrote and ends the entry when a status read
+    // shows the device done.
+    virtual bool TraceTo(CommandTrace* trace, int position, const std::array<uint8_t, 8>* written) {
+        (void)trace, (void)position, (void)written;
+        return false;
+    }
 };
 
 }  // namespace sim

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 namespace sim {
 

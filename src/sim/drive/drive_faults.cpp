@@ -1,8 +1,8 @@
 #include "sim/drive/drive_faults.h"
 
+#include "sim/core/clock.h"
 #include "sim/drive/ata_drive.h"
 #include "sim/drive/ata_registers.h"
-#include "sim/pc/clock.h"
 
 namespace sim {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sim/machine/machine_config.h"
+#include "sim/drive/drive_config.h"
 
 namespace sim {
 

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 namespace sim {
 namespace {

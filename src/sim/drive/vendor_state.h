@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/machine/machine_config.h"
+#include "sim/drive/drive_config.h"
 #include "sim/drive/vendor_family.h"
 #include "sim/drive/vendor_log_area.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 namespace sim {
 namespace {

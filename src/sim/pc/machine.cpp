@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "platform/console.h"
+#include "sim/core/file_checks.h"
 #include "sim/drive/ata_registers.h"
-#include "sim/machine/file_checks.h"
 
 namespace sim {
 namespace {
@@ -54,8 +54,10 @@ void Machine::AttachDrive(size_t index, const MachineOptions& options) {
     AtaChannel& channel = *channels_[drive.position / 2];
     const int device = drive.position % 2;
     if (drive.device.empty()) {
-        channel.Attach(device, std::make_unique<AtaDrive>(clock_, drive, channel.Label(device),
-                                                          channel.ViolationLog()));
+        auto simulated = std::make_unique<AtaDrive>(clock_, drive, channel.Label(device),
+                                                    channel.ViolationLog());
+        drives_[drive.position] = simulated.get();
+        channel.Attach(device, std::move(simulated));
         return;
     }
     const std::string field = "drives[" + std::to_string(index) + "].device: ";

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sim/core/clock.h"
 #include "sim/drive/ata_channel.h"
-#include "sim/pc/clock.h"
+#include "sim/drive/ata_drive.h"
+#include "sim/drive/device_request.h"
 #include "sim/pc/keyboard.h"
-#include "sim/machine/machine_config.h"
+#include "sim/pc/machine_config.h"
 
 namespace sim {
 
@@ -28,26 +30,13 @@ struct MachineExit {
 // Thrown by KeyRead() when the program waits for a key and none will come.
 struct KeysExhausted {};
 
-// Where a position names a real drive (DriveConfig::device), the machine
-// asks the host to open it.
-struct DeviceRequest {
-    int position = 0;
-    std::string path;                        // as the machine file names it
-    Clock* clock = nullptr;                  // the machine clock
-    std::string label;                       // "primary master" ...
-    std::vector<std::string>* violations = nullptr;  // the channel's protocol log
-};
-// Null with a one-line reason in `error` when the device cannot be used.
-using DeviceFactory =
-    std::function<std::unique_ptr<ChannelDevice>(const DeviceRequest& request, std::string* error)>;
-
 struct MachineOptions {
     DeviceFactory deviceFactory;  // empty: no real drives in this program
 };
 
 // What one access costs in machine time.
-constexpr uint64_t kPortAccessNs = 400;       // an ISA I/O cycle
-constexpr uint64_t kDataWordNs = 120;         // PIO mode 4 cycle on the data port
+constexpr uint64_t kPortAccessNs = 400;  // an ISA I/O cycle
+constexpr uint64_t kDataWordNs = 120;    // PIO mode 4 cycle on the data port
 constexpr uint64_t kBiosCallNs = 2 * kNsPerUs;
 
 class Machine : public platform::Backend {
@@ -93,7 +82,7 @@ public:
     Keyboard& GetKeyboard() { return keyboard_; }
     AtaChannel& Channel(int index) { return *channels_[index]; }
     // The drive at position 0..3, null when the position is empty.
-    AtaDrive* DriveAt(int position) { return channels_[position / 2]->Drive(position % 2); }
+    AtaDrive* DriveAt(int position) { return drives_[position]; }
     // Every command the host issued to any drive and every software reset,
     // oldest first (command_trace.h); ClearTrace() empties it.
     std::span<const TraceEntry> Trace() const { return trace_.Entries(); }
@@ -130,6 +119,7 @@ private:
     Keyboard keyboard_;
     CommandTrace trace_;
     std::array<std::unique_ptr<AtaChannel>, 2> channels_;
+    std::array<AtaDrive*, 4> drives_{};  // the simulated drives the channels hold
     std::array<uint8_t, platform::kTextMemoryBytes> text_{};
     uint8_t videoMode_;
     uint8_t cursorStart_ = 6;

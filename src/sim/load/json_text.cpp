@@ -1,10 +1,10 @@
-#include "sim/machine/json_text.h"
+#include "sim/load/json_text.h"
 
 #include <set>
 #include <vector>
 
 #include "platform/library_warnings.h"
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 namespace sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/machine/demo_machine.h"
+#include "sim/load/demo_machine.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/pc/clock.h"
+#include "sim/core/clock.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "sim/machine/fault_rule_reader.h"
+#include "sim/load/fault_rule_reader.h"
 
+#include "sim/core/clock.h"
 #include "sim/drive/drive_faults.h"
-#include "sim/pc/clock.h"
 
 namespace sim {
 namespace {

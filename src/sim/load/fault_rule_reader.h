@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "sim/machine/field_reader.h"
-#include "sim/machine/machine_config.h"
+#include "sim/load/field_reader.h"
+#include "sim/pc/machine_config.h"
 
 namespace sim {
 

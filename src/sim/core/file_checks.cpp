@@ -1,4 +1,4 @@
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,15 +1,15 @@
-#include "sim/machine/machine_file.h"
+#include "sim/load/machine_file.h"
 
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "sim/drive/drive_files.h"
-#include "sim/machine/fault_rule_reader.h"
-#include "sim/machine/field_reader.h"
-#include "sim/machine/file_checks.h"
-#include "sim/machine/json_text.h"
-#include "sim/pc/clock.h"
+#include "sim/core/clock.h"
+#include "sim/core/file_checks.h"
+#include "sim/load/drive_files.h"
+#include "sim/load/fault_rule_reader.h"
+#include "sim/load/field_reader.h"
+#include "sim/load/json_text.h"
 
 namespace sim {
 namespace {

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/machine/file_checks.h"
+#include "sim/core/file_checks.h"
 
 namespace sim {
 

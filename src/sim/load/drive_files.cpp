@@ -1,4 +1,4 @@
-#include "sim/drive/drive_files.h"
+#include "sim/load/drive_files.h"
 
 #include <sys/stat.h>
 

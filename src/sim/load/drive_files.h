@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/machine/file_checks.h"
-#include "sim/machine/machine_config.h"
+#include "sim/core/file_checks.h"
+#include "sim/pc/machine_config.h"
 
 namespace sim {
 

@@ -4,7 +4,7 @@
 // and nothing at 3.
 #pragma once
 
-#include "sim/machine/machine_config.h"
+#include "sim/pc/machine_config.h"
 
 namespace sim {
 
