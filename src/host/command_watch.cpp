@@ -81,7 +81,7 @@ void CommandWatch::Addressed(int position) {
     lastAddressed_ = position;
 }
 
-void CommandWatch::Started(const sim::TraceEntry& started) {
+bool CommandWatch::Started(const sim::TraceEntry& started) {
     const uint8_t opcode = started.command;
     const int position = started.position;
     DriveActivity& drive = drives_[position];
@@ -112,6 +112,7 @@ void CommandWatch::Started(const sim::TraceEntry& started) {
         drive.lastRecordWriteOk = false;
         running.recordSinceIdentify = true;
     }
+    return running.capture != Capture::None;
 }
 
 void CommandWatch::DataWord(int position, uint16_t word) {

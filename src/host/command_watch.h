@@ -59,7 +59,7 @@ struct DriveActivity {
 class CommandWatch : public sim::CommandObserver {
 public:
     void Addressed(int position) override;
-    void Started(const sim::TraceEntry& started) override;
+    bool Started(const sim::TraceEntry& started) override;
     void DataWord(int position, uint16_t word) override;
     void Ended(const sim::TraceEntry& ended) override;
 

@@ -112,8 +112,9 @@ std::string ProgressText(int position, const TestProgress& progress, int64_t sec
     return text;
 }
 
-void ProgressLine::Attach(sim::Machine& machine) {
+void ProgressLine::Attach(sim::Machine& machine, const CommandWatch& commands) {
     machine_ = &machine;
+    commands_ = &commands;
     Schedule();
 }
 
@@ -129,8 +130,7 @@ void ProgressLine::Schedule() {
 void ProgressLine::Look(bool force) {
     const TestProgress progress = ReadTestScreen(machine_->TextMemory());
     if (!progress.testing) return;
-    const auto trace = machine_->Trace();
-    if (!trace.empty()) position_ = trace.back().position;
+    if (commands_->LastPosition() >= 0) position_ = commands_->LastPosition();
     const uint64_t now = machine_->GetClock().Now();
     const bool newStep = progress.step != step_ || progress.comprehensive != comprehensive_;
     if (newStep) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/command_watch.h"
 #include "sim/pc/machine.h"
 
 namespace host {
@@ -32,8 +33,9 @@ std::string ProgressText(int position, const TestProgress& progress, int64_t sec
 class ProgressLine {
 public:
     explicit ProgressLine(std::FILE* out) : out_(out) {}
-    // Looks at the machine every few ms of machine time from now on.
-    void Attach(sim::Machine& machine);
+    // Looks at the machine every few ms of machine time from now on; the
+    // drive is the one `commands` saw the last command go to.
+    void Attach(sim::Machine& machine, const CommandWatch& commands);
     // Writes the last state and ends the line.
     void Finish();
 
@@ -43,6 +45,7 @@ private:
 
     std::FILE* out_;
     sim::Machine* machine_ = nullptr;
+    const CommandWatch* commands_ = nullptr;
     std::string shown_;
     int position_ = 0;
     // The step being followed and when (machine time) it was first seen.

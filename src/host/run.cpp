@@ -344,6 +344,8 @@ int StartAndRun(MachineChoice& choice, const passthrough::OpenedRealDrives& real
     if (terminal && !choice.config.realTimeGiven) choice.config.realTime = true;
     ChooseStartTime(&choice.config);
     sim::Machine machine(choice.config, choice.options);
+    // What talq reports it gathers through the command watch below.
+    machine.KeepTrace(false);
     ScreenLog log;
     ResultFile result;
     problem = MachineProblem(machine, choice.name);
@@ -371,7 +373,7 @@ int StartAndRun(MachineChoice& choice, const passthrough::OpenedRealDrives& real
     }
     // Without a screen, a terminal on standard error follows the tests.
     ProgressLine progress(stderr);
-    if (!terminal && !scripted && isatty(STDERR_FILENO)) progress.Attach(machine);
+    if (!terminal && !scripted && isatty(STDERR_FILENO)) progress.Attach(machine, commands);
     CheckForStopSignals(machine.GetClock());
     if (log.IsOpen()) LogEachWait(machine, log);
     ScreenWatch screens;

@@ -2,6 +2,10 @@
 // started and ended on the machine clock, its result and the sectors moved.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "port_helpers.h"
 #include "sim/drive/drive_timing.h"
 #include "support/sim_fixture.h"
@@ -185,6 +189,64 @@ TEST_F(CommandTraceTest, TheObserverSeesEachCommandBeforeTheDriveActs) {
     machine->ObserveCommands(nullptr);
     RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
     EXPECT_EQ(seen.size(), 2u) << "an empty observer stops the calls";
+}
+
+// What a watcher sees does not depend on whether the trace stores entries;
+// it gets the data words of the commands it asked for, read word by word
+// or in a block, and of no other.
+TEST_F(CommandTraceTest, AWatcherSeesTheSameWhetherOrNotTheTraceIsKept) {
+    class Recorder : public sim::CommandObserver {
+    public:
+        void Addressed(int position) override {
+            log.push_back("addressed " + std::to_string(position));
+        }
+        bool Started(const TraceEntry& started) override {
+            log.push_back("started " + std::to_string(started.command));
+            return started.command == kCmdIdentify || started.command == kCmdWriteSectors;
+        }
+        void DataWord(int, uint16_t word) override { words.push_back(word); }
+        void Ended(const TraceEntry& ended) override {
+            log.push_back("ended " + std::to_string(ended.command) + " status " +
+                          std::to_string(ended.status) + " sectors " +
+                          std::to_string(ended.sectors) + " after " + std::to_string(words.size()) +
+                          " words");
+        }
+        std::vector<std::string> log;
+        std::vector<uint16_t> words;
+    };
+    const auto run = [this](bool keep) {
+        Boot(MachineWith({Drive(0), Drive(3)}));
+        machine->KeepTrace(keep);
+        Recorder recorder;
+        machine->WatchCommands(&recorder);
+        Result result{};
+        RunDataIn(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdIdentify}, 1, &result);
+        RunDataIn(3, LbaTask(kCmdReadSectors, 50, 2), 2, &result);
+        Issue(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdIdentify});
+        WaitNotBusy(0);
+        std::vector<uint32_t> block(128);
+        platform::InDwords(kPrimary, block.data(), 128);
+        WaitNotBusy(0);
+        RunDataOut(3, LbaTask(kCmdWriteSectors, 70, 1), std::vector<uint8_t>(512, 0x5A));
+        machine->WatchCommands(nullptr);
+        EXPECT_EQ(machine->Trace().size(), keep ? 4u : 0u);
+        // The bench tells an unanswered command by the trace not growing.
+        if (!keep) machine->unansweredCommands.clear();
+        return recorder;
+    };
+    const Recorder kept = run(true);
+    const Recorder notKept = run(false);
+    EXPECT_EQ(notKept.log, kept.log);
+    EXPECT_EQ(notKept.words, kept.words);
+    ASSERT_EQ(kept.words.size(), 3u * 256) << "two IDENTIFY answers and the written sector";
+    EXPECT_EQ(kept.words.back(), 0x5A5A);
+    EXPECT_TRUE(std::equal(kept.words.begin(), kept.words.begin() + 256, kept.words.begin() + 256))
+        << "word by word or in a block, the same words";
+    EXPECT_NE(std::find(kept.log.begin(), kept.log.end(),
+                        "ended " + std::to_string(kCmdReadSectors) + " status " +
+                            std::to_string(kReady) + " sectors 2 after 256 words"),
+              kept.log.end())
+        << "the read's words were not shown";
 }
 
 // No device takes a command written where no drive stands, so the trace

@@ -92,6 +92,9 @@ public:
     // The trace keeps up to `entries` from now on (a test reading every
     // command of a whole-drive scan asks for more than the default).
     void SetTraceCapacity(size_t entries) { trace_.SetCapacity(entries); }
+    // Whether the trace stores entries (it does unless turned off: a
+    // program that reads it through a watcher alone keeps none).
+    void KeepTrace(bool keep) { trace_.Keep(keep); }
     // Called with each command's entry as it starts, before the drive acts
     // on it; an empty observer stops the calls.
     void ObserveCommands(CommandTrace::Observer observer) { trace_.Observe(std::move(observer)); }
