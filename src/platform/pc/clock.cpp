@@ -141,9 +141,21 @@ void Clock::Calibrate() {
 }
 
 uint32_t Clock::Ticks() {
-    const uint64_t elapsed =
-        usesTsc_ ? (ReadTsc() - startCycles_) / cyclesPerTick_ : timer::Interrupts();
-    return static_cast<uint32_t>((startTicks_ + elapsed) % platform::kTicksPerDay);
+    if (!usesTsc_) return TicksAfter(timer::Interrupts());
+    const uint64_t now = ReadTsc();
+    if (now >= tickStartCycles_ && now < tickEndCycles_) return ticks_;
+    const uint64_t elapsed = (now - startCycles_) / cyclesPerTick_;
+    tickStartCycles_ = startCycles_ + elapsed * cyclesPerTick_;
+    tickEndCycles_ = tickStartCycles_ + cyclesPerTick_;
+    return TicksAfter(elapsed);
+}
+
+uint32_t Clock::TicksAfter(uint64_t elapsed) {
+    if (elapsed != elapsedTicks_) {
+        elapsedTicks_ = elapsed;
+        ticks_ = static_cast<uint32_t>((startTicks_ + elapsed) % platform::kTicksPerDay);
+    }
+    return ticks_;
 }
 
 void Clock::DelayMs(uint32_t milliseconds) {

@@ -32,6 +32,9 @@ public:
 private:
     void Calibrate();
     static void DelayByPit(uint32_t milliseconds);
+    // The tick count for `elapsed` ticks since Init(), kept while the count
+    // stays the same.
+    uint32_t TicksAfter(uint64_t elapsed);
 
     bool usesTsc_ = false;
 
@@ -39,6 +42,14 @@ private:
     uint64_t startTicks_ = 0;
     uint64_t cyclesPerTick_ = 1;
     uint64_t cyclesPerMs_ = 1;
+
+    // The tick the last reading fell in: the counter's cycles where it
+    // starts and ends, so a reading within it needs no 64-bit division
+    // (a library call on a 32-bit processor, at every status wait).
+    uint64_t tickStartCycles_ = 1;
+    uint64_t tickEndCycles_ = 0;
+    uint64_t elapsedTicks_ = UINT64_MAX;
+    uint32_t ticks_ = 0;
 };
 
 }  // namespace pc
