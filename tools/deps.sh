@@ -9,7 +9,7 @@
 set -euo pipefail
 
 host=(g++ cmake ninja-build libncurses-dev nlohmann-json3-dev)
-test=(libgtest-dev libbenchmark-dev python3 tmux qemu-system-x86 seabios ipxe-qemu busybox-static xorriso
+test=(libgtest-dev libbenchmark-dev time python3 tmux qemu-system-x86 seabios ipxe-qemu busybox-static xorriso
   clang libclang-rt-dev)
 pc=(g++-multilib grub-pc-bin grub-common xorriso syslinux syslinux-common mtools dosfstools)
 live=(grub-efi-amd64-bin grub-common syslinux syslinux-common isolinux pxelinux mtools dosfstools xorriso

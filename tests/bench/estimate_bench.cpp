@@ -20,35 +20,25 @@
 
 #include "app/talq.h"
 #include "platform/platform.h"
+#include "sim/drive/ata_registers.h"
 #include "sim/pc/machine.h"
 
 namespace {
 
-constexpr uint8_t kReadVerify = 0x40;
 constexpr uint32_t kOuterArea = 307200;
 
 // Notes when the outer scan's first command is sent and when the first
-// command after it (the inner scan's) is: the RTC readings of the estimate
-// are taken right next to these moments.
-class ScanClock : public sim::Machine {
-public:
-    using sim::Machine::Machine;
-    void OutByte(uint16_t port, uint8_t value) override {
-        if (port >= 0x1F3 && port <= 0x1F6) latched_[port - 0x1F3] = value;
-        if (port == 0x1F7 && value == kReadVerify) {
-            const uint32_t lba = ((latched_[3] & 0x0Fu) << 24) | (latched_[2] << 16) |
-                                 (latched_[1] << 8) | latched_[0];
-            const uint64_t now = GetClock().Now();
-            if (lba == 0 && outerStart == 0) outerStart = now;
-            if (lba >= kOuterArea && outerEnd == 0) outerEnd = now;
-        }
-        sim::Machine::OutByte(port, value);
+// command after it (the inner scan's) is, from the machine's command trace:
+// the RTC readings of the estimate are taken right next to these moments.
+struct ScanClock {
+    void Started(const sim::TraceEntry& command) {
+        if (command.command != sim::ata::kCmdReadVerify) return;
+        const uint32_t lba = command.Lba28();
+        if (lba == 0 && outerStart == 0) outerStart = command.startNs;
+        if (lba >= kOuterArea && outerEnd == 0) outerEnd = command.startNs;
     }
     uint64_t outerStart = 0;
     uint64_t outerEnd = 0;
-
-private:
-    uint8_t latched_[4] = {};
 };
 
 void BM_ComprehensiveEstimate(benchmark::State& state, uint32_t sectors, double rateMBps) {
@@ -62,7 +52,10 @@ void BM_ComprehensiveEstimate(benchmark::State& state, uint32_t sectors, double 
         drive.outerRateMBps = rateMBps;
         drive.innerRateMBps = rateMBps;
         config.drives.push_back(drive);
-        ScanClock machine(config);
+        sim::Machine machine(config);
+        machine.KeepTrace(false);
+        ScanClock scan;
+        machine.ObserveCommands([&scan](const sim::TraceEntry& command) { scan.Started(command); });
         platform::Install(&machine);
         std::array<DriveRecord, 4> records{};
         {
@@ -80,9 +73,9 @@ void BM_ComprehensiveEstimate(benchmark::State& state, uint32_t sectors, double 
 
             // The machine's RTC starts at a whole second at time 0.
             const uint64_t second = sim::kNsPerSecond;
-            state.counters["outer_scan_s"] = (machine.outerEnd - machine.outerStart) / 1e9;
+            state.counters["outer_scan_s"] = (scan.outerEnd - scan.outerStart) / 1e9;
             state.counters["rtc_scan_s"] =
-                static_cast<double>(machine.outerEnd / second - machine.outerStart / second);
+                static_cast<double>(scan.outerEnd / second - scan.outerStart / second);
             state.counters["estimate_min"] = app->compMinutes;
             state.counters["actual_min"] = actualMinutes;
             state.counters["ratio"] = app->compMinutes / actualMinutes;
