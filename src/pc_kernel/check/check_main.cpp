@@ -1,7 +1,9 @@
 // check probe   the port probe (lines "probe ...")
 // check clock   a slow read timed by the tick counter (lines "clock ...")
 // check media   the engine's media steps on position 0 (lines "media ...")
-// check bench   the all-area scan against a bare READ VERIFY loop ("bench ...")
+// check bench K the all-area scan (K engine), a bare READ VERIFY loop (K bare)
+//               or the command layer alone (K layer); K idle only prepares
+//               the drive ("bench ...")
 #include <cstring>
 
 #include "pc_kernel/check/check.h"
@@ -13,12 +15,15 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
-bool HasWord(int argc, char** argv, const char* word) {
+// The index of `word` among the arguments, 0 when it is not there.
+int WordAt(int argc, char** argv, const char* word) {
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], word) == 0) return true;
+        if (std::strcmp(argv[i], word) == 0) return i;
     }
-    return false;
+    return 0;
 }
+
+bool HasWord(int argc, char** argv, const char* word) { return WordAt(argc, argv, word) != 0; }
 
 }  // namespace
 
@@ -31,7 +36,9 @@ int ProgramMain(int argc, char** argv) {
     }
     if (HasWord(argc, argv, "clock")) return check::RunClockCheck();
     if (HasWord(argc, argv, "media")) return check::RunMediaCheck();
-    if (HasWord(argc, argv, "bench")) return check::RunScanBench();
+    if (const int bench = WordAt(argc, argv, "bench")) {
+        return check::RunScanBench(bench + 1 < argc ? argv[bench + 1] : "idle");
+    }
     platform::DosPrint("check: probe, clock, media or bench\n");
     return kExitUsage;
 }
