@@ -21,7 +21,7 @@ sim::MachineConfig WithoutRealTime(sim::MachineConfig config) {
 }  // namespace
 
 DriveHarness::DriveHarness(const sim::MachineConfig& config)
-    : machine(WithoutRealTime(config)), backend(machine) {
+    : machine(WithoutRealTime(config)), recorder(machine), backend(machine) {
     platform::Install(&backend);
     app = std::make_unique<CTalq>();
     if (!app->AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes)) std::abort();

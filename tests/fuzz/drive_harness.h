@@ -13,24 +13,25 @@
 
 #include "app/talq.h"
 #include "fuzz_bytes.h"
-#include "recording_backend.h"
+#include "platform/forwarding_backend.h"
+#include "command_recorder.h"
 #include "sim/pc/machine.h"
 #include "support/rule_builder.h"
 
 namespace fuzz {
 
-// The simulated PC as the program sees it: every command and its answer
-// recorded, and the real-time clock reading what the input gives, where it
-// gives something (invalid BCD included, as a stopped clock returns).
-class HarnessBackend final : public RecordingBackend {
+// The simulated PC as the program sees it, the real-time clock reading what
+// the input gives, where it gives something (invalid BCD included, as a
+// stopped clock returns).
+class HarnessBackend final : public platform::ForwardingBackend {
 public:
-    using RecordingBackend::RecordingBackend;
+    using platform::ForwardingBackend::ForwardingBackend;
 
     std::optional<platform::BcdDate> date;
     std::optional<platform::BcdTime> time;
 
-    platform::BcdDate RtcDate() override { return date ? *date : RecordingBackend::RtcDate(); }
-    platform::BcdTime RtcTime() override { return time ? *time : RecordingBackend::RtcTime(); }
+    platform::BcdDate RtcDate() override { return date ? *date : ForwardingBackend::RtcDate(); }
+    platform::BcdTime RtcTime() override { return time ? *time : ForwardingBackend::RtcTime(); }
 };
 
 class DriveHarness {
@@ -41,6 +42,7 @@ public:
     DriveHarness& operator=(const DriveHarness&) = delete;
 
     sim::Machine machine;
+    CommandRecorder recorder;  // every command and its answer
     HarnessBackend backend;
     std::unique_ptr<CTalq> app;
     // The program's own block of four zeroed records (app->records), so a

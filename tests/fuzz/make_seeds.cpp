@@ -14,7 +14,7 @@
 
 #include "app/talq.h"
 #include "drive/model_table.h"
-#include "recording_backend.h"
+#include "command_recorder.h"
 #include "sim/load/machine_file.h"
 #include "support/ata_wire.h"
 
@@ -44,7 +44,6 @@ private:
     int written_ = 0;
 };
 
-int PositionOf(const fuzz::Answer& a) { return a.channel * 2 + ((a.device & 0x10) ? 1 : 0); }
 
 // The family byte of the drive harnesses: the model table row of the family.
 uint8_t FamilyByte(FamilyCode family) {
@@ -68,15 +67,15 @@ Bytes Sized(Bytes bytes, size_t size) {
 const fuzz::Answer* LastAnswer(const std::vector<const fuzz::Answer*>& found, int position) {
     const fuzz::Answer* last = nullptr;
     for (const fuzz::Answer* a : found) {
-        if (PositionOf(*a) == position) last = a;
+        if (a->position == position) last = a;
     }
     return last;
 }
 
-void IdentifySeed(const fuzz::RecordingBackend& rec, const std::string& name, SeedWriter& out) {
+void IdentifySeed(const fuzz::CommandRecorder& rec, const std::string& name, SeedWriter& out) {
     Bytes sectors[kDrivePositions];
     for (const fuzz::Answer* a : rec.Find(wire::kOpIdentify)) {
-        if (a->dataIn.size() >= 512) sectors[PositionOf(*a)] = Sized(a->dataIn, 512);
+        if (a->data.size() >= 512) sectors[a->position] = Sized(a->data, 512);
     }
     Bytes seed{0};
     for (int p = 0; p < kDrivePositions; ++p) {
@@ -87,7 +86,7 @@ void IdentifySeed(const fuzz::RecordingBackend& rec, const std::string& name, Se
     out.Write("identify", name, seed);
 }
 
-void SmartSeed(const fuzz::RecordingBackend& rec, int p, FamilyCode family, const std::string& name,
+void SmartSeed(const fuzz::CommandRecorder& rec, int p, FamilyCode family, const std::string& name,
                SeedWriter& out) {
     const fuzz::Answer* status =
         LastAnswer(rec.Find(wire::kOpSmart, wire::kSubSmartReturnStatus), p);
@@ -101,63 +100,61 @@ void SmartSeed(const fuzz::RecordingBackend& rec, int p, FamilyCode family, cons
     const uint8_t familyChoice = family == 3155   ? 0x81
                                  : family == 3160 ? 0x80
                                                   : static_cast<uint8_t>(FamilyByte(family) & 0x7C);
-    Bytes seed{0, static_cast<uint8_t>(familyChoice | p), status->registers[4],
-               status->registers[5]};
-    Append(seed, Sized(data->dataIn, 512));
-    Append(seed, Sized(thresholds->dataIn, 512));
-    Append(seed, Sized(list ? list->dataIn : Bytes(), 4096));
-    Append(seed, Sized(second ? second->dataIn : Bytes(), 4096));
+    Bytes seed{0, static_cast<uint8_t>(familyChoice | p), status->returned.lbaMid,
+               status->returned.lbaHigh};
+    Append(seed, Sized(data->data, 512));
+    Append(seed, Sized(thresholds->data, 512));
+    Append(seed, Sized(list ? list->data : Bytes(), 4096));
+    Append(seed, Sized(second ? second->data : Bytes(), 4096));
     out.Write("smart", name, seed);
 }
 
-void ErrorListSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family,
+void ErrorListSeeds(const fuzz::CommandRecorder& rec, int p, FamilyCode family,
                     const std::string& name, SeedWriter& out) {
     const uint8_t selectors[] = {0x31, 0x0F, 0x32};
     for (uint8_t s = 0; s < 3; ++s) {
         const fuzz::Answer* page = LastAnswer(rec.Find(wire::kOpReadPages, selectors[s]), p);
-        if (!page || page->dataIn.size() < 4096) continue;
+        if (!page || page->data.size() < 4096) continue;
         Bytes seed{0, FamilyByte(family), static_cast<uint8_t>(s | (p << 4))};
-        Append(seed, Sized(page->dataIn, 4096));
+        Append(seed, Sized(page->data, 4096));
         out.Write("error_list", name + "-" + std::to_string(selectors[s]), seed);
     }
 }
 
 // A READ VERIFY the drive failed and the sense sector read after it.
-void SenseSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family, uint32_t sectors,
+void SenseSeeds(const fuzz::CommandRecorder& rec, int p, FamilyCode family, uint32_t sectors,
                 const std::string& name, SeedWriter& out) {
     int n = 0;
     for (size_t i = 0; i + 1 < rec.answers.size(); ++i) {
         const fuzz::Answer& failed = rec.answers[i];
         const fuzz::Answer& sense = rec.answers[i + 1];
-        if (failed.opcode != wire::kOpReadVerify || PositionOf(failed) != p ||
-            !(failed.registers[7] & wire::kStatusErr))
+        if (failed.command.command != wire::kOpReadVerify || failed.position != p ||
+            !(failed.returned.status & wire::kStatusErr))
             continue;
-        if (sense.opcode != wire::kOpReadSense || sense.dataIn.size() < 512) continue;
-        Bytes seed{1, failed.registers[1]};
-        for (int r = 2; r <= 6; ++r) seed.push_back(failed.registers[static_cast<size_t>(r)]);
+        if (sense.command.command != wire::kOpReadSense || sense.data.size() < 512) continue;
+        const platform::ResultRegisters& left = failed.returned;
+        Bytes seed{1, left.error, left.sectorCount, left.lbaLow, left.lbaMid, left.lbaHigh, left.device};
         seed.push_back(FamilyByte(family));
         seed.push_back(0);
         seed.push_back(static_cast<uint8_t>(p << 6));
         Append32(seed, sectors);
-        const uint32_t failing = (failed.registers[6] & 0x0Fu) << 24 | failed.registers[5] << 16 |
-                                 failed.registers[4] << 8 | failed.registers[3];
-        Append32(seed, failing & ~0xFFu);
-        Append(seed, Sized(sense.dataIn, 512));
+        Append32(seed, left.Lba28() & ~0xFFu);
+        Append(seed, Sized(sense.data, 512));
         out.Write("sense", name + "-" + std::to_string(n++), seed);
         if (n == 3) return;
     }
 }
 
-void RecordSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family,
+void RecordSeeds(const fuzz::CommandRecorder& rec, int p, FamilyCode family,
                  const DriveRecord& before, const platform::BcdDate& date,
                  const platform::BcdTime& time, const std::string& name, SeedWriter& out) {
     const fuzz::Answer* extended = LastAnswer(rec.Find(wire::kOpWriteLogArea), p);
     const fuzz::Answer* compact = LastAnswer(rec.Find(wire::kOpWriteCompactLog), p);
     const fuzz::Answer* written = extended ? extended : compact;
     if (!written) return;
-    out.Write("record", name, written->dataOut);
+    out.Write("record", name, written->data);
     if (extended) {
-        Bytes area = Sized(extended->dataOut, 1024);
+        Bytes area = Sized(extended->data, 1024);
         Append(area, Bytes(512, 0xFF));
         out.Write("record", name + "-area", area);
     }
@@ -178,7 +175,7 @@ void RecordSeeds(const fuzz::RecordingBackend& rec, int p, FamilyCode family,
                static_cast<uint8_t>(p)};
     const auto* raw = reinterpret_cast<const uint8_t*>(&before);
     Append(seed, Bytes(raw, raw + sizeof before));
-    Append(seed, Sized(sense ? sense->dataIn : Bytes(), 512));
+    Append(seed, Sized(sense ? sense->data : Bytes(), 512));
     out.Write("result_log", name, seed);
 }
 
@@ -197,8 +194,8 @@ void SeedsOfMachine(const fs::path& file, SeedWriter& out) {
     config.realTime = false;
     const std::string name = file.stem().string();
     sim::Machine machine(config);
-    fuzz::RecordingBackend rec(machine);
-    platform::Install(&rec);
+    fuzz::CommandRecorder rec(machine);
+    platform::Install(&machine);
     {
         auto app = std::make_unique<CTalq>();
         std::array<DriveRecord, kDrivePositions> records{};

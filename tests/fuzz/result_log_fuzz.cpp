@@ -142,21 +142,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::memcpy(app.CIdent::model, model, sizeof model);
 
     const bool saved = app.SaveResultLog(position);
-    const std::vector<fuzz::Answer>& answers = harness.backend.answers;
-    const bool readBack = !answers.empty() && (answers.back().opcode == wire::kOpReadPages ||
-                                               answers.back().opcode == wire::kOpReadCompactLog);
+    const std::vector<fuzz::Answer>& answers = harness.recorder.answers;
+    const bool readBack = !answers.empty() && (answers.back().command.command == wire::kOpReadPages ||
+                                               answers.back().command.command == wire::kOpReadCompactLog);
     if (!readBack) {
         FUZZ_CHECK(!saved);
         return 0;
     }
     FUZZ_CHECK(answers.size() >= 2);
     const fuzz::Answer& read = answers.back();
-    const std::vector<uint8_t>& written = answers[answers.size() - 2].dataOut;
+    const std::vector<uint8_t>& written = answers[answers.size() - 2].data;
     FUZZ_CHECK(!(fail & kFailRead) || !saved);
-    if (read.opcode == wire::kOpReadPages) {
-        FUZZ_CHECK(read.features == kLogAreaPage);
+    if (read.command.command == wire::kOpReadPages) {
+        FUZZ_CHECK(read.command.features == kLogAreaPage);
         FUZZ_CHECK(written.size() == record::kExtendedRecordBytes);
-        if (!(fail & kFailRead)) FUZZ_CHECK(saved == (read.dataIn == written));
+        if (!(fail & kFailRead)) FUZZ_CHECK(saved == (read.data == written));
         CheckDecoded(written, record::RecordForm::Extended, harness.records[position], position);
     } else {
         FUZZ_CHECK(written.size() == record::kCompactRecordBytes);

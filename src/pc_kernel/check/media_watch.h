@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "pc_kernel/check/forwarding_backend.h"
+#include "platform/forwarding_backend.h"
 #include "platform/task_file.h"
 
 namespace check {
@@ -27,9 +27,9 @@ struct VerifyTrace {
     uint32_t portAccesses = 0;  // byte and word accesses of any port
 };
 
-class MediaWatch : public ForwardingBackend {
+class MediaWatch : public platform::ForwardingBackend {
 public:
-    using ForwardingBackend::ForwardingBackend;
+    using platform::ForwardingBackend::ForwardingBackend;
 
     uint8_t InByte(uint16_t port) override;
     void OutByte(uint16_t port, uint8_t value) override;

@@ -1,14 +1,15 @@
-// A backend that hands every service to another one; the check program's
-// watchers derive from it and override the ports they look at.
+// A backend that hands every service to another one.  A backend that only
+// changes some services (the check program's port watchers, a test
+// harness's clock) derives from it and overrides those.
 #pragma once
 
 #include "platform/platform.h"
 
-namespace check {
+namespace platform {
 
-class ForwardingBackend : public platform::Backend {
+class ForwardingBackend : public Backend {
 public:
-    explicit ForwardingBackend(platform::Backend& inner) : inner_(inner) {
+    explicit ForwardingBackend(Backend& inner) : inner_(inner) {
         console = inner.console;
     }
 
@@ -23,12 +24,12 @@ public:
         inner_.OutDwords(port, src, count);
     }
 
-    bool KeyCheck(platform::KeyStroke* next) override { return inner_.KeyCheck(next); }
-    platform::KeyStroke KeyRead() override { return inner_.KeyRead(); }
+    bool KeyCheck(KeyStroke* next) override { return inner_.KeyCheck(next); }
+    KeyStroke KeyRead() override { return inner_.KeyRead(); }
 
     uint32_t TickCount() override { return inner_.TickCount(); }
-    platform::BcdDate RtcDate() override { return inner_.RtcDate(); }
-    platform::BcdTime RtcTime() override { return inner_.RtcTime(); }
+    BcdDate RtcDate() override { return inner_.RtcDate(); }
+    BcdTime RtcTime() override { return inner_.RtcTime(); }
     void DelayMs(uint32_t milliseconds) override { inner_.DelayMs(milliseconds); }
 
     uint8_t GetVideoMode() override { return inner_.GetVideoMode(); }
@@ -53,7 +54,7 @@ public:
     }
 
 private:
-    platform::Backend& inner_;
+    Backend& inner_;
 };
 
-}  // namespace check
+}  // namespace platform
