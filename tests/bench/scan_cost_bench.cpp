@@ -42,7 +42,7 @@
 #include "app/talq.h"
 #include "bench/bare_read_verify.h"
 #include "platform/platform.h"
-#include "sim/machine/machine_file.h"
+#include "sim/load/machine_file.h"
 #include "sim/pc/machine.h"
 
 extern char** environ;

@@ -21,13 +21,14 @@ std::vector<const Answer*> CommandRecorder::Find(uint8_t opcode, int features) c
     return found;
 }
 
-void CommandRecorder::Started(const sim::TraceEntry& started) {
-    if (started.kind != sim::TraceEntry::Kind::Command) return;
+bool CommandRecorder::Started(const sim::TraceEntry& started) {
+    if (started.kind != sim::TraceEntry::Kind::Command) return false;
     Answer answer;
     answer.position = started.position;
     answer.command = started;
     answers.push_back(answer);
     running_[started.position] = static_cast<int>(answers.size()) - 1;
+    return true;
 }
 
 void CommandRecorder::DataWord(int position, uint16_t word) {

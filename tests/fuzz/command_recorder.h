@@ -36,7 +36,7 @@ public:
     std::vector<const Answer*> Find(uint8_t opcode, int features = -1) const;
 
     void Addressed(int) override {}
-    void Started(const sim::TraceEntry& started) override;
+    bool Started(const sim::TraceEntry& started) override;  // wants every command's data
     void DataWord(int position, uint16_t word) override;
     void Ended(const sim::TraceEntry& ended) override;
 
