@@ -89,28 +89,12 @@ bool OutputFile::Close(std::string* error) {
     return false;
 }
 
-// A new file beside the target, flushed to the disk, then renamed over it.
-// Its name is short, so a target whose own name is as long as the system
-// allows still gets one.
 bool OutputFile::ReplaceWhole(std::string* problem) {
-    std::string temporary = sim::FolderOf(target_) + "/.talq-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        *problem = std::string("cannot write it: cannot make a new file beside it: ") +
-                   std::strerror(errno);
-        return false;
+    if (sim::ReplaceFileWhole(target_, pending_.data(), pending_.size(), permissions_, problem)) {
+        return true;
     }
-    const bool written = sim::WriteAll(fd, pending_.data(), pending_.size()) &&
-                         ::fchmod(fd, permissions_) == 0 && ::fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || ::rename(temporary.c_str(), target_.c_str()) != 0) {
-        *problem = std::string("cannot write it: ") +
-                   std::strerror(written && closed ? errno : writeError);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return true;
+    *problem = "cannot write it: " + *problem;
+    return false;
 }
 
 std::string OutputFile::Problem(const std::string& what) const { return Line(variable_, path_, what); }

@@ -237,4 +237,34 @@ bool WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
     });
 }
 
+bool ReplaceFileWhole(const std::string& target, const void* data, size_t size,
+                      unsigned permissions, std::string* problem) {
+    std::string temporary = FolderOf(target) + "/.talq-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        *problem = std::string("cannot make a new file beside it: ") + std::strerror(errno);
+        return false;
+    }
+    const char* failed = nullptr;
+    int error = 0;
+    if (!WriteAll(fd, data, size) || ::fchmod(fd, permissions) != 0) {
+        failed = "cannot write it: ";
+    } else if (::fsync(fd) != 0) {
+        failed = "cannot flush it to the disk: ";
+    }
+    if (failed != nullptr) error = errno;
+    if (::close(fd) != 0 && failed == nullptr) {
+        failed = "cannot write it: ";
+        error = errno;
+    }
+    if (failed == nullptr && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        failed = "cannot put the new file in its place: ";
+        error = errno;
+    }
+    if (failed == nullptr) return true;
+    *problem = failed + std::string(std::strerror(error));
+    ::unlink(temporary.c_str());
+    return false;
+}
+
 }  // namespace sim

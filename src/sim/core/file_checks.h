@@ -63,4 +63,14 @@ bool WriteAll(int fd, const void* data, size_t size);
 // The same at `offset`, the descriptor's position left as it was.
 bool WriteAllAt(int fd, const void* data, size_t size, off_t offset);
 
+// Replaces the file at `target` whole: the bytes go to a new file beside it
+// (a unique short name, so a target whose own name is as long as the system
+// allows still gets one), which takes `permissions`, is flushed to the disk
+// and renamed over the target.  False with what failed in `problem`
+// ("cannot make a new file beside it: ...", "cannot write it: ...", "cannot
+// flush it to the disk: ...", "cannot put the new file in its place: ..."),
+// the new file removed.
+bool ReplaceFileWhole(const std::string& target, const void* data, size_t size,
+                      unsigned permissions, std::string* problem);
+
 }  // namespace sim

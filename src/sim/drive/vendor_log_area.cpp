@@ -61,40 +61,14 @@ bool VendorLogArea::Save() {
     return true;
 }
 
-// A new file beside the old one, written, flushed, renamed over it.  Its
-// name is short, so a log area whose own name is as long as the system
-// allows still gets one.
+// The record's two parts in one new file, renamed over the old one.
 bool VendorLogArea::Replace(std::string* problem) const {
-    const std::string temporary = FolderOf(path_) + "/.talq-saving-" + std::to_string(::getpid());
-    const int fd =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        *problem = std::string("cannot make a new file beside it: ") + std::strerror(errno);
-        return false;
-    }
+    std::array<uint8_t, kExtendedBytes + kCompactBytes> bytes;
+    std::memcpy(bytes.data(), extended_.data(), kExtendedBytes);
+    std::memcpy(bytes.data() + kExtendedBytes, compact_.data(), kCompactBytes);
     struct stat previous {};
-    if (::stat(path_.c_str(), &previous) == 0) ::fchmod(fd, previous.st_mode & 07777);
-    const char* failed = nullptr;
-    int error = 0;
-    if (!WriteAll(fd, extended_.data(), kExtendedBytes) ||
-        !WriteAll(fd, compact_.data(), kCompactBytes)) {
-        failed = "cannot write it: ";
-    } else if (::fsync(fd) != 0) {
-        failed = "cannot flush it to the disk: ";
-    }
-    if (failed != nullptr) error = errno;
-    if (::close(fd) != 0 && failed == nullptr) {
-        failed = "cannot write it: ";
-        error = errno;
-    }
-    if (failed == nullptr && ::rename(temporary.c_str(), path_.c_str()) != 0) {
-        failed = "cannot put the new file in its place: ";
-        error = errno;
-    }
-    if (failed == nullptr) return true;
-    *problem = failed + std::string(std::strerror(error));
-    ::unlink(temporary.c_str());
-    return false;
+    const unsigned permissions = ::stat(path_.c_str(), &previous) == 0 ? previous.st_mode & 07777 : 0644;
+    return ReplaceFileWhole(path_, bytes.data(), bytes.size(), permissions, problem);
 }
 
 }  // namespace sim
