@@ -1,5 +1,7 @@
 #include "sim/load/fault_rule_reader.h"
 
+#include <nlohmann/json.hpp>
+
 #include "sim/core/clock.h"
 #include "sim/drive/drive_faults.h"
 

@@ -2,7 +2,7 @@
 // rules stated directly (drive_faults.h).
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "sim/load/field_reader.h"

@@ -1,5 +1,6 @@
 #include "sim/load/json_text.h"
 
+#include <nlohmann/json.hpp>
 #include <set>
 #include <vector>
 

@@ -4,7 +4,7 @@
 // double holds (1e400), and anything that is not JSON.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace sim {
