@@ -26,8 +26,9 @@ usage: check_layers.py SRC_DIR
 Prints one line per include that breaks a rule and exits with 1 if any does.
 """
 import os
-import re
 import sys
+
+import include_scan
 
 SYSTEM = ("app", "diag", "drive", "ata", "ui")
 SIM = ("sim/core", "sim/drive", "sim/pc", "sim/load")
@@ -74,10 +75,6 @@ PROGRAM_RULES = {
 
 RULES = {**LIBRARY_RULES, **PROGRAM_RULES}
 
-SOURCE_SUFFIXES = (".h", ".cpp")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-
-
 def allows(entry, folder):
     if entry.endswith("/**"):
         base = entry[:-3]
@@ -94,19 +91,6 @@ def rule_of(folder, rules):
     return None
 
 
-def included_folder(src_dir, including_file, name):
-    """The folder below src/ of the header a quoted include names, or None
-    for a header outside src/ (a test's, a generated one)."""
-    for base in (src_dir, os.path.dirname(including_file)):
-        path = os.path.normpath(os.path.join(base, name))
-        if os.path.isfile(path):
-            relative = os.path.relpath(path, src_dir)
-            if relative.startswith(".."):
-                return None
-            return os.path.dirname(relative).replace(os.sep, "/")
-    return None
-
-
 def check_file(src_dir, path, rules):
     folder = os.path.dirname(os.path.relpath(path, src_dir)).replace(os.sep, "/")
     shown = os.path.relpath(path, src_dir)
@@ -114,42 +98,29 @@ def check_file(src_dir, path, rules):
     if owner is None:
         return [f"{shown}: src/{folder} has no rule of what it may include"]
     problems = []
-    with open(path, encoding="utf-8") as source:
-        for number, line in enumerate(source, start=1):
-            include = INCLUDE.match(line)
-            if not include:
-                continue
-            target = included_folder(src_dir, path, include.group(1))
-            if target is None or target == folder:
-                continue
-            if not any(allows(entry, target) for entry in rules[owner]):
-                problems.append(f'{shown}:{number}: "{include.group(1)}" is in src/{target}; '
-                                f"src/{owner} may include only {', '.join(rules[owner])}")
+    for number, written in include_scan.includes(path):
+        name = include_scan.quoted_name(written)
+        target = include_scan.header_folder(src_dir, path, name) if name else None
+        if target is None or target == folder:
+            continue
+        if not any(allows(entry, target) for entry in rules[owner]):
+            problems.append(f'{shown}:{number}: "{name}" is in src/{target}; '
+                            f"src/{owner} may include only {', '.join(rules[owner])}")
     return problems
 
 
 def check_tree(src_dir, rules=RULES):
     """All problems below src_dir, and the number of files read."""
     problems, files = [], 0
-    for dirpath, _, names in sorted(os.walk(src_dir)):
-        for name in sorted(names):
-            if name.endswith(SOURCE_SUFFIXES):
-                files += 1
-                problems += check_file(src_dir, os.path.join(dirpath, name), rules)
+    for path in include_scan.source_files(src_dir):
+        files += 1
+        problems += check_file(src_dir, path, rules)
     return problems, files
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: check_layers.py SRC_DIR", file=sys.stderr)
-        return 2
-    problems, files = check_tree(os.path.abspath(argv[1]))
-    for problem in problems:
-        print(problem)
-    if problems:
-        return 1
-    print(f"{files} files include only the folders their layer may")
-    return 0
+    return include_scan.run(argv, "check_layers.py SRC_DIR", check_tree,
+                            "{files} files include only the folders their layer may")
 
 
 if __name__ == "__main__":

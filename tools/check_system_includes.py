@@ -14,27 +14,14 @@ import os
 import re
 import sys
 
+import include_scan
+
 SYSTEM_FOLDERS = ("app", "ata", "drive", "diag", "ui")
 LIBRARY_HEADERS = {
     "cstdint", "cstddef", "cstdarg", "cstring", "bit",
     "stdint.h", "stddef.h", "stdarg.h", "string.h",
 }
-SOURCE_SUFFIXES = (".h", ".cpp")
-
-INCLUDE = re.compile(r'^\s*#\s*include\s*(.*?)\s*(//.*|/\*.*)?$')
 ANGLED = re.compile(r'^<([^>]+)>$')
-QUOTED = re.compile(r'^"([^"]+)"$')
-
-
-def project_folder(src_dir, including_file, name):
-    """The folder below src/ of the header a quoted include names, or None
-    when it names no file.  Like the build: src/ first, then the including
-    file's own folder."""
-    for base in (src_dir, os.path.dirname(including_file)):
-        path = os.path.normpath(os.path.join(base, name))
-        if os.path.isfile(path):
-            return os.path.dirname(os.path.relpath(path, src_dir))
-    return None
 
 
 def refusal(src_dir, path, target):
@@ -45,29 +32,21 @@ def refusal(src_dir, path, target):
         if header in LIBRARY_HEADERS:
             return None
         return f"<{header}> is not a freestanding header the system may use"
-    quoted = QUOTED.match(target)
-    if not quoted:
+    name = include_scan.quoted_name(target)
+    if name is None:
         return f"include of {target} cannot be checked"
-    name = quoted.group(1)
-    folder = project_folder(src_dir, path, name)
+    folder = include_scan.header_folder(src_dir, path, name)
     if folder is None:
         return f'"{name}" names no header of the project'
-    if folder.split(os.sep)[0] not in SYSTEM_FOLDERS and folder != "platform":
+    if folder.split("/")[0] not in SYSTEM_FOLDERS and folder != "platform":
         return f'"{name}" is in src/{folder}; the system includes only its own folders and platform/'
     return None
 
 
 def check_file(src_dir, path):
-    problems = []
-    with open(path, encoding="utf-8") as source:
-        for number, line in enumerate(source, start=1):
-            include = INCLUDE.match(line)
-            if not include:
-                continue
-            reason = refusal(src_dir, path, include.group(1))
-            if reason:
-                problems.append(f"{os.path.relpath(path, src_dir)}:{number}: {reason}")
-    return problems
+    shown = os.path.relpath(path, src_dir)
+    return [f"{shown}:{number}: {reason}" for number, target in include_scan.includes(path)
+            if (reason := refusal(src_dir, path, target))]
 
 
 def check_tree(src_dir):
@@ -79,25 +58,15 @@ def check_tree(src_dir):
         if not os.path.isdir(root):
             problems.append(f"{folder}: the system folder is missing")
             continue
-        for dirpath, _, names in os.walk(root):
-            for name in sorted(names):
-                if name.endswith(SOURCE_SUFFIXES):
-                    files += 1
-                    problems += check_file(src_dir, os.path.join(dirpath, name))
+        for path in include_scan.source_files(root):
+            files += 1
+            problems += check_file(src_dir, path)
     return problems, files
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: check_system_includes.py SRC_DIR", file=sys.stderr)
-        return 2
-    problems, files = check_tree(os.path.abspath(argv[1]))
-    for problem in problems:
-        print(problem)
-    if problems:
-        return 1
-    print(f"{files} files of the system folders include only what they may")
-    return 0
+    return include_scan.run(argv, "check_system_includes.py SRC_DIR", check_tree,
+                            "{files} files of the system folders include only what they may")
 
 
 if __name__ == "__main__":
