@@ -62,14 +62,16 @@ uint8_t AtaChannel::TraceEnd(uint8_t status) {
 
 // The first read of a position's registers tells the watcher the host
 // looked there, even where nothing answers.
-void AtaChannel::NoteRead() {
-    if (read_[selected_] || trace_ == nullptr) return;
+void AtaChannel::NoteFirstRead() {
     read_[selected_] = true;
-    trace_->Addressed(Position(selected_));
+    if (trace_ != nullptr) trace_->Addressed(Position(selected_));
 }
 
 uint8_t AtaChannel::ReadRegister(uint8_t offset) {
     NoteRead();
+    // A device that records its own commands ends its own trace entries, so
+    // its reads are passed straight through.
+    if (tracesItself_[selected_]) return devices_[selected_]->ReadRegister(offset);
     if (ChannelDevice* device = Selected()) {
         const uint8_t value = device->ReadRegister(offset);
         return offset == kRegStatus ? TraceEnd(value) : value;
@@ -89,6 +91,7 @@ uint8_t AtaChannel::EmptyPositionRegister(uint8_t offset) {
 
 uint8_t AtaChannel::ReadAlternateStatus() {
     NoteRead();
+    if (tracesItself_[selected_]) return devices_[selected_]->ReadAltStatus();
     if (ChannelDevice* device = Selected()) return TraceEnd(device->ReadAltStatus());
     return AbsentStatus();
 }

@@ -90,7 +90,11 @@ private:
     uint8_t AbsentStatus();
     int Position(int device) const { return index_ * 2 + device; }
     void TraceCommand(uint8_t opcode);
-    void NoteRead();
+    // Called on every register read, so the common case stays inline.
+    void NoteRead() {
+        if (!read_[selected_]) NoteFirstRead();
+    }
+    void NoteFirstRead();
     uint8_t TraceEnd(uint8_t status);
     uint8_t EmptyPositionRegister(uint8_t offset);
 
