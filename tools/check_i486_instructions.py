@@ -7,9 +7,10 @@ Disassembles every code section (objdump, Intel syntax) and checks each
 instruction against the instruction set of the i486 and its x87 (the 387's):
 CMOV, FCOMI, the multi-byte and ENDBR hint NOPs, MMX/SSE and every other
 later instruction are refused, as are bytes that decode to nothing.  Two
-later instructions are allowed each in the one function that stands for
-them, which asks the processor first: CPUID (after the EFLAGS.ID test) and
-RDTSC (after CPUID said the counter exists).  Data objects placed in a code
+later instructions are allowed each in the functions that stand for them,
+which ask the processor first: CPUID (after the EFLAGS.ID test) and RDTSC
+(after CPUID said the counter exists: the general reading and the tick
+count's own, which every status wait asks for).  Data objects placed in a code
 section (the multiboot header) are skipped.  Prints each refused
 instruction with its function and address; exit status 1 if there is one.
 """
@@ -44,10 +45,10 @@ fyl2x fyl2xp1
 
 ALLOWED = INTEGER_486 | X87_387
 
-# Later instructions each allowed in the one function that guards it.
+# Later instructions each allowed in the functions that guard them.
 GUARDED = {
-    "cpuid": "pc::(anonymous namespace)::Cpuid(",
-    "rdtsc": "pc::ReadTsc(",
+    "cpuid": ("pc::(anonymous namespace)::Cpuid(",),
+    "rdtsc": ("pc::ReadTsc(", "pc::Clock::Ticks("),
 }
 
 PREFIXES = {"rep", "repz", "repnz", "repe", "repne", "lock", "data16", "addr16",
@@ -104,7 +105,7 @@ def refused_instructions(kernel):
         operands = " ".join(words[1:])
         guard = GUARDED.get(mnemonic)
         if guard is not None:
-            allowed = function.startswith(guard)
+            allowed = function.startswith(guard)  # any of the guarding functions
         elif mnemonic == "nop":
             allowed = not operands  # NOP with an operand is the 0F 1F hint, P6 and later
         else:

@@ -44,15 +44,16 @@ void CAta::LoadTaskFile(uint8_t features, uint8_t sectorCount, uint8_t lbaLow, u
 }
 
 // The tick counter restarts at 0 at midnight; a reading below the start
-// means the day rolled over, so the ticks up to midnight are added.
-bool CAta::TimeLimitPassed(uint32_t startTick) const {
-    uint32_t now = platform::BiosTickCount();
-    if (timeoutSeconds == 0) {
-        return false;
-    }
-    uint32_t elapsed = now >= startTick ? now - startTick
-                                        : now + platform::kTicksPerDay - startTick;
-    return elapsed * 10 > uint32_t{timeoutSeconds} * kTicksPerTenSeconds;
+// means the day rolled over, so the ticks up to midnight are added.  Inline
+// and without branches but the one on its answer: every pass of every wait
+// asks it, and on an emulated PC each branch and call costs the emulator
+// more than the arithmetic.
+[[gnu::always_inline]] inline bool CAta::TimeLimitPassed(uint32_t startTick) const {
+    const uint32_t now = platform::BiosTickCount();
+    const uint32_t midnight =
+        platform::kTicksPerDay & (0u - static_cast<uint32_t>(now < startTick));
+    const uint32_t elapsed = now - startTick + midnight;
+    return (timeoutSeconds != 0) & (elapsed * 10 > uint32_t{timeoutSeconds} * kTicksPerTenSeconds);
 }
 
 bool CAta::WaitNotBusy(uint8_t channel) {
@@ -87,8 +88,10 @@ bool CAta::WaitReady(uint8_t channel) {
 // 400 ns; reading the alternate status four times waits that long without
 // acknowledging anything.
 void CAta::WaitStatusValid(uint8_t channel) {
+    const uint16_t port = ControlPort(channel);
+#pragma GCC unroll 4
     for (int i = 0; i < kStatusValidReads; ++i) {
-        altStatus = platform::InByte(ControlPort(channel));
+        altStatus = platform::InByte(port);
     }
 }
 

@@ -5,15 +5,13 @@
 #include "platform/format.h"
 
 namespace platform {
-namespace {
+namespace detail {
 Backend* installed = nullptr;
-}  // namespace
+}  // namespace detail
 
-void Install(Backend* backend) { installed = backend; }
+void Install(Backend* backend) { detail::installed = backend; }
 
-Backend& Machine() { return *installed; }
-
-bool Installed() { return installed != nullptr; }
+bool Installed() { return detail::installed != nullptr; }
 
 void DosPrint(const char* format, ...) {
     char text[512];

@@ -92,7 +92,12 @@ public:
 };
 
 void Install(Backend* backend);
-Backend& Machine();
+namespace detail {
+extern Backend* installed;
+}  // namespace detail
+// Inline: every port access and tick read goes through it, and a call that
+// is not needed costs most where the code is emulated.
+inline Backend& Machine() { return *detail::installed; }
 // False once the backend has been taken away (after the run, while static
 // objects are destroyed): memory it handed out is gone with it.
 bool Installed();

@@ -5,15 +5,19 @@ QEMU's process CPU time (user and system, from the kernel's account of the
 ended child), not in time stamps taken in the guest, which measure the host's
 scheduling as much as the guest.
 
-Each boot of the check kernel runs one kind of scan three times over the
-whole disk ("check bench engine|bare|layer"); a boot that only prepares the
-drive ("check bench idle") gives what a boot costs without a scan, which is
-taken off the others.  Runs alternate the kinds, so a slow stretch of a
-shared machine slows them alike.  Prints each run and the best of each kind,
-the ratio engine / bare and the port accesses a command (counted by the
-check kernel's media watch); measured and reported, never asserted.
+Each boot of the check kernel runs one kind of scan ("check bench
+engine|bare|layer N"): a first round behind the check kernel's port watch,
+which counts the port accesses and keyboard checks a command, then N timed
+rounds over the whole disk with nothing in front of the PC backend, as the
+TALQ kernel reaches the ports.  The same kind booted with N = 0 is taken off,
+so the boot, the drive's preparation, the counted round and the first
+translation of the scan's code all fall out, and what is left is N rounds of
+commands alone.  Runs alternate the kinds, so a slow stretch of a shared
+machine slows them alike.  Prints each run and the best of each kind, the
+ratio engine / bare and the accesses a command; measured and reported, never
+asserted.
 
-    python3 tests/bench/qemu_scan_bench.py build/pc/talq-check.elf [runs]
+    python3 tests/bench/qemu_scan_bench.py build/pc/talq-check.elf [runs] [rounds]
 """
 
 import os
@@ -26,9 +30,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from qemu_driver import Disk, Guest  # noqa: E402
 
 SECTORS_4GIB = 4 * 1024 * 1024 * 2
-KINDS = ("idle", "bare", "layer", "engine")
-ROUND = re.compile(r"^bench (\w+) round \d+: (\d+) commands, (\d+) failed, ([\d.]+) port accesses",
-                   re.M)
+KINDS = ("bare", "layer", "engine")
+COUNTED = re.compile(r"^bench (\w+) counted: (\d+) commands, (\d+) failed, ([\d.]+) port accesses, "
+                     r"([\d.]+) key checks a command$", re.M)
+ROUND = re.compile(r"^bench (\w+) round \d+: (\d+) commands, (\d+) failed$", re.M)
 
 
 def children_cpu():
@@ -36,48 +41,47 @@ def children_cpu():
     return usage.ru_utime + usage.ru_stime
 
 
-def boot(kernel, kind, disk):
-    """One boot running `kind`: QEMU's CPU seconds and the guest's rounds
-    as (commands, failed, port accesses a command)."""
+def boot(kernel, kind, rounds, disk):
+    """One boot: QEMU's CPU seconds, the counted round's (port accesses,
+    key checks) a command, and the commands of the timed rounds."""
     before = children_cpu()
-    with Guest(kernel=kernel, append="bench " + kind, disks=(disk,)) as guest:
+    with Guest(kernel=kernel, append="bench %s %d" % (kind, rounds), disks=(disk,)) as guest:
         status = guest.exit_status(limit=900)
         serial = guest.serial()
     cpu = children_cpu() - before
-    if status != 0:
-        raise SystemExit("bench %s ended with status %d:\n%s" % (kind, status, serial))
-    rounds = [(int(m.group(2)), int(m.group(3)), float(m.group(4))) for m in ROUND.finditer(serial)
-              if m.group(1) == kind]
-    return cpu, rounds
+    counted = COUNTED.search(serial)
+    timed = [m for m in ROUND.finditer(serial) if m.group(1) == kind]
+    failed = (int(counted.group(3)) if counted else 0) + sum(int(m.group(3)) for m in timed)
+    if status != 0 or counted is None or len(timed) != rounds or failed:
+        raise SystemExit("bench %s %d: status %d, %d failed:\n%s"
+                         % (kind, rounds, status, failed, serial))
+    accesses = (float(counted.group(4)), float(counted.group(5)))
+    return cpu, accesses, sum(int(m.group(2)) for m in timed)
 
 
 def main():
     kernel = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
     disk = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", sectors=SECTORS_4GIB)
     best = {}
-    ports = {}
+    accesses = {}
     for run in range(1, runs + 1):
-        cpu = {}
+        per_command = {}
         for kind in KINDS:
-            cpu[kind], rounds = boot(kernel, kind, disk)
-            if kind == "idle":
-                print("run %d: idle boot %.3f s CPU" % (run, cpu[kind]))
-                continue
-            commands = sum(r[0] for r in rounds)
-            failed = sum(r[1] for r in rounds)
-            ports[kind] = rounds[-1][2]
-            per_command = (cpu[kind] - cpu["idle"]) / commands * 1e6
-            best[kind] = min(best.get(kind, per_command), per_command)
-            print("run %d: %s %.3f s CPU, %d commands (%d failed), %.1f us CPU a command, "
-                  "%.1f port accesses a command"
-                  % (run, kind, cpu[kind], commands, failed, per_command, ports[kind]))
-        print("run %d: ratio engine / bare %.2f"
-              % (run, (cpu["engine"] - cpu["idle"]) / (cpu["bare"] - cpu["idle"])))
-    print("best: bare %.1f us, command layer %.1f us, engine %.1f us CPU a command; "
-          "ratio engine / bare %.2f; port accesses a command: bare %.1f, engine %.1f"
-          % (best["bare"], best["layer"], best["engine"], best["engine"] / best["bare"],
-             ports["bare"], ports["engine"]))
+            base, accesses[kind], _ = boot(kernel, kind, 0, disk)
+            cpu, _, commands = boot(kernel, kind, rounds, disk)
+            per_command[kind] = (cpu - base) / commands * 1e6
+            best[kind] = min(best.get(kind, per_command[kind]), per_command[kind])
+            print("run %d: %s %.3f s CPU without timed rounds, %.3f s with %d (%d commands): "
+                  "%.2f us CPU a command" % (run, kind, base, cpu, rounds, commands,
+                                             per_command[kind]))
+        print("run %d: ratio engine / bare %.2f" % (run, per_command["engine"] / per_command["bare"]))
+    print("best: bare %.2f us, command layer %.2f us, engine %.2f us CPU a command; "
+          "ratio engine / bare %.2f" % (best["bare"], best["layer"], best["engine"],
+                                        best["engine"] / best["bare"]))
+    for kind in KINDS:
+        print("a %s command: %.1f port accesses, %.1f keyboard checks" % ((kind,) + accesses[kind]))
 
 
 if __name__ == "__main__":

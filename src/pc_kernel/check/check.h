@@ -19,8 +19,8 @@ CTalq* PrepareDrive(MediaWatch** watch);
 // Each returns the exit status.
 int RunClockCheck();
 int RunMediaCheck();
-// `kind`: bare, layer or engine; any other word only prepares the drive.
-int RunScanBench(const char* kind);
+// `kind`: bare, layer or engine; a counted round and `timedRounds` more.
+int RunScanBench(const char* kind, int timedRounds);
 
 // Milliseconds between two tick counts, across midnight.
 uint32_t TicksToMs(uint32_t start, uint32_t end);

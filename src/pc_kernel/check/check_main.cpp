@@ -1,9 +1,9 @@
 // check probe   the port probe (lines "probe ...")
 // check clock   a slow read timed by the tick counter (lines "clock ...")
 // check media   the engine's media steps on position 0 (lines "media ...")
-// check bench K the all-area scan (K engine), a bare READ VERIFY loop (K bare)
-//               or the command layer alone (K layer); K idle only prepares
-//               the drive ("bench ...")
+// check bench K [N]  the all-area scan (K engine), a bare READ VERIFY loop
+//               (K bare) or the command layer alone (K layer): a counted
+//               round, then N timed rounds (3 if not given; "bench ...")
 #include <cstring>
 
 #include "pc_kernel/check/check.h"
@@ -25,6 +25,21 @@ int WordAt(int argc, char** argv, const char* word) {
 
 bool HasWord(int argc, char** argv, const char* word) { return WordAt(argc, argv, word) != 0; }
 
+constexpr int kDefaultTimedRounds = 3;
+constexpr int kMostTimedRounds = 100;
+
+// The decimal number `text`, or `fallback` when it is none or too large.
+int RoundsOr(const char* text, int fallback) {
+    int value = 0;
+    if (text == nullptr || *text == '\0') return fallback;
+    for (; *text != '\0'; ++text) {
+        if (*text < '0' || *text > '9') return fallback;
+        value = value * 10 + (*text - '0');
+        if (value > kMostTimedRounds) return fallback;
+    }
+    return value;
+}
+
 }  // namespace
 
 // The loaders put different things before the arguments (the kernel's path
@@ -37,7 +52,9 @@ int ProgramMain(int argc, char** argv) {
     if (HasWord(argc, argv, "clock")) return check::RunClockCheck();
     if (HasWord(argc, argv, "media")) return check::RunMediaCheck();
     if (const int bench = WordAt(argc, argv, "bench")) {
-        return check::RunScanBench(bench + 1 < argc ? argv[bench + 1] : "idle");
+        const char* kind = bench + 1 < argc ? argv[bench + 1] : "";
+        const char* rounds = bench + 2 < argc ? argv[bench + 2] : nullptr;
+        return check::RunScanBench(kind, RoundsOr(rounds, kDefaultTimedRounds));
     }
     platform::DosPrint("check: probe, clock, media or bench\n");
     return kExitUsage;

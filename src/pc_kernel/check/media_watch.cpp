@@ -93,6 +93,11 @@ uint16_t MediaWatch::InWord(uint16_t port) {
     return ForwardingBackend::InWord(port);
 }
 
+bool MediaWatch::KeyCheck(platform::KeyStroke* next) {
+    ++trace.keyChecks;
+    return ForwardingBackend::KeyCheck(next);
+}
+
 void MediaWatch::InDwords(uint16_t port, uint32_t* dest, uint32_t count) {
     if (!answeringSense_ || port != kData) {
         ForwardingBackend::InDwords(port, dest, count);

@@ -25,6 +25,7 @@ struct VerifyTrace {
     uint32_t gaps = 0;   // commands that did not start behind the previous one
     uint32_t reads = 0;  // READ SECTORS commands
     uint32_t portAccesses = 0;  // byte and word accesses of any port
+    uint32_t keyChecks = 0;     // each reads the keyboard controller's status once
 };
 
 class MediaWatch : public platform::ForwardingBackend {
@@ -35,6 +36,7 @@ public:
     void OutByte(uint16_t port, uint8_t value) override;
     uint16_t InWord(uint16_t port) override;
     void InDwords(uint16_t port, uint32_t* dest, uint32_t count) override;
+    bool KeyCheck(platform::KeyStroke* next) override;
 
     VerifyTrace trace;
 

@@ -1,8 +1,10 @@
 // The engine's all-area scan against the least a driver must do for the
 // same READ VERIFY commands (wait for BSY to clear, the task file, the
 // command, wait, the status), both through the same port code, and the same
-// commands through the command layer alone; one kind a boot, with the port
-// accesses a command that the media watch counted.
+// commands through the command layer alone; one kind a boot.  The first
+// round runs behind the media watch, which counts the port accesses a
+// command; the timed rounds after it reach the ports as the TALQ kernel
+// does, with nothing in front of the PC backend.
 #include <cstring>
 
 #include "app/talq.h"
@@ -54,41 +56,53 @@ uint32_t IssueScan(CTalq* talq, uint32_t sectors) {
     return failed;
 }
 
-constexpr int kRounds = 3;
+void PrintRound(const char* kind, int round, uint32_t commands, uint32_t failed) {
+    platform::DosPrint("bench %s round %d: %u commands, %u failed\n", kind, round,
+                       static_cast<unsigned>(commands), static_cast<unsigned>(failed));
+}
 
-void PrintRound(const char* kind, int round, uint32_t commands, uint32_t failed, uint32_t ports) {
-    platform::DosPrint("bench %s round %d: %u commands, %u failed, %u.%u port accesses a command\n",
-                       kind, round, static_cast<unsigned>(commands), static_cast<unsigned>(failed),
-                       static_cast<unsigned>(ports / commands),
-                       static_cast<unsigned>(uint64_t{ports} * 10 / commands % 10));
+// `count` over `commands` with one decimal: "14.0 port accesses".
+void PrintPerCommand(uint32_t count, uint32_t commands, const char* what) {
+    platform::DosPrint("%u.%u %s", static_cast<unsigned>(count / commands),
+                       static_cast<unsigned>(uint64_t{count} * 10 / commands % 10), what);
+}
+
+uint32_t Scan(const char* kind, CTalq* talq) {
+    if (std::strcmp(kind, "bare") == 0) return BareScan(talq->totalSectors);
+    if (std::strcmp(kind, "layer") == 0) return IssueScan(talq, talq->totalSectors);
+    return talq->ScanAllArea(0) ? 0 : 1;
 }
 
 }  // namespace
 
-// One kind of scan, kRounds times over the whole drive: the host measures
-// the emulator's CPU time of a boot of each kind against one that only
-// prepares the drive (`idle`), so the guest keeps no time of its own.
-int RunScanBench(const char* kind) {
+// A counted round, then `timedRounds` more over the whole drive.  The host
+// takes the emulator's CPU time of a boot with no timed round off that of
+// one with them, so the boot, the preparation and the counted round fall
+// out, and the guest keeps no time of its own.
+int RunScanBench(const char* kind, int timedRounds) {
+    platform::Backend& pc = platform::Machine();
     MediaWatch* watch = nullptr;
     CTalq* talq = PrepareDrive(&watch);
     if (talq == nullptr) return 1;
-    const uint32_t sectors = talq->totalSectors;
-    const uint32_t commands = (sectors + kSectorsPerCommand - 1) / kSectorsPerCommand;
-    const bool bare = std::strcmp(kind, "bare") == 0;
-    const bool layer = std::strcmp(kind, "layer") == 0;
-    const bool engine = std::strcmp(kind, "engine") == 0;
-    if (!bare && !layer && !engine) {
-        platform::DosPrint("bench %s: prepared only\n", kind);
-        return 0;
+    if (std::strcmp(kind, "bare") != 0 && std::strcmp(kind, "layer") != 0 &&
+        std::strcmp(kind, "engine") != 0) {
+        platform::DosPrint("bench %s: bare, layer or engine\n", kind);
+        return 2;
     }
-    for (int round = 1; round <= kRounds; ++round) {
-        watch->trace = VerifyTrace();
-        uint32_t failed = 0;
-        if (bare) failed = BareScan(sectors);
-        if (layer) failed = IssueScan(talq, sectors);
-        if (engine) failed = talq->ScanAllArea(0) ? 0 : 1;
-        PrintRound(kind, round, commands, failed, watch->trace.portAccesses);
+    const uint32_t commands = (talq->totalSectors + kSectorsPerCommand - 1) / kSectorsPerCommand;
+    watch->trace = VerifyTrace();
+    const uint32_t failed = Scan(kind, talq);
+    platform::DosPrint("bench %s counted: %u commands, %u failed, ", kind,
+                       static_cast<unsigned>(commands), static_cast<unsigned>(failed));
+    PrintPerCommand(watch->trace.portAccesses, commands, "port accesses");
+    platform::DosPrint(", ");
+    PrintPerCommand(watch->trace.keyChecks, commands, "key checks");
+    platform::DosPrint(" a command\n");
+    platform::Install(&pc);
+    for (int round = 1; round <= timedRounds; ++round) {
+        PrintRound(kind, round, commands, Scan(kind, talq));
     }
+    platform::Install(watch);
     return 0;
 }
 

@@ -140,13 +140,18 @@ void Clock::Calibrate() {
     cyclesPerTick_ = cycles * kClocksPerTick / pitClocks;
 }
 
-uint32_t Clock::Ticks() {
+// The program reads the ticks at every status wait, so a reading within the
+// last tick takes one comparison (a reading before its start wraps around
+// and fails it too) and reads the counter itself instead of calling
+// ReadTsc: under emulation each call and branch costs more than the work.
+[[gnu::noinline]] uint32_t Clock::Ticks() {
     if (!usesTsc_) return TicksAfter(timer::Interrupts());
-    const uint64_t now = ReadTsc();
-    if (now >= tickStartCycles_ && now < tickEndCycles_) return ticks_;
+    uint64_t now;
+    asm volatile("rdtsc" : "=A"(now));
+    if (now - tickStartCycles_ < tickLengthCycles_) return ticks_;
     const uint64_t elapsed = (now - startCycles_) / cyclesPerTick_;
     tickStartCycles_ = startCycles_ + elapsed * cyclesPerTick_;
-    tickEndCycles_ = tickStartCycles_ + cyclesPerTick_;
+    tickLengthCycles_ = cyclesPerTick_;
     return TicksAfter(elapsed);
 }
 

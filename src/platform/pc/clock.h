@@ -44,10 +44,11 @@ private:
     uint64_t cyclesPerMs_ = 1;
 
     // The tick the last reading fell in: the counter's cycles where it
-    // starts and ends, so a reading within it needs no 64-bit division
-    // (a library call on a 32-bit processor, at every status wait).
-    uint64_t tickStartCycles_ = 1;
-    uint64_t tickEndCycles_ = 0;
+    // starts and how many it lasts (0 until the first reading), so a
+    // reading within it needs no 64-bit division (a library call on a
+    // 32-bit processor, at every status wait).
+    uint64_t tickStartCycles_ = 0;
+    uint64_t tickLengthCycles_ = 0;
     uint64_t elapsedTicks_ = UINT64_MAX;
     uint32_t ticks_ = 0;
 };

@@ -95,13 +95,6 @@ void Keyboard::Push(platform::KeyStroke key) {
     tail_ = next;
 }
 
-bool Keyboard::Peek(platform::KeyStroke* key) {
-    Poll();
-    if (head_ == tail_) return false;
-    *key = ring_[head_];
-    return true;
-}
-
 void Keyboard::Discard() {
     Poll();
     head_ = tail_;

@@ -18,7 +18,12 @@ public:
     // Moves the bytes the controller holds into the buffer, a bounded number
     // per call.
     void Poll();
-    bool Peek(platform::KeyStroke* key);
+    bool Peek(platform::KeyStroke* key) {
+        Poll();
+        if (head_ == tail_) return false;
+        if (key != nullptr) *key = ring_[head_];
+        return true;
+    }
     bool Take(platform::KeyStroke* key);
     // Drops every keystroke typed so far.
     void Discard();

@@ -104,8 +104,6 @@ void PcBackend::OutDwords(uint16_t port, const uint32_t* src, uint32_t count) {
     }
 }
 
-bool PcBackend::KeyCheck(platform::KeyStroke* next) { return keyboard_.Peek(next); }
-
 platform::KeyStroke PcBackend::KeyRead() {
     platform::KeyStroke key;
     if (!keyboard_.Take(&key)) {
@@ -119,7 +117,6 @@ platform::KeyStroke PcBackend::KeyRead() {
     return key;
 }
 
-uint32_t PcBackend::TickCount() { return clock_.Ticks(); }
 platform::BcdDate PcBackend::RtcDate() { return Clock::ReadDate(); }
 platform::BcdTime PcBackend::RtcTime() { return Clock::ReadTime(); }
 void PcBackend::DelayMs(uint32_t milliseconds) { clock_.DelayMs(milliseconds); }

@@ -18,7 +18,7 @@ constexpr uint8_t kDosMinor = 0;
 
 constexpr uint8_t kTextMode = 3;  // 80 x 25 colour text, as the loaders leave it
 
-class PcBackend : public platform::Backend {
+class PcBackend final : public platform::Backend {
 public:
     PcBackend(void* heapArea, size_t heapBytes);
     void Init();
@@ -30,10 +30,10 @@ public:
     void InDwords(uint16_t port, uint32_t* dest, uint32_t count) override;
     void OutDwords(uint16_t port, const uint32_t* src, uint32_t count) override;
 
-    bool KeyCheck(platform::KeyStroke* next) override;
+    bool KeyCheck(platform::KeyStroke* next) override { return keyboard_.Peek(next); }
     platform::KeyStroke KeyRead() override;
 
-    uint32_t TickCount() override;
+    uint32_t TickCount() override { return clock_.Ticks(); }
     platform::BcdDate RtcDate() override;
     platform::BcdTime RtcTime() override;
     void DelayMs(uint32_t milliseconds) override;

@@ -14,8 +14,21 @@
 
 extern "C" {
 
+// Four bytes a store: the program clears small fields before every drive
+// command, and under emulation each pass of a byte loop costs as much as a
+// whole group of stores.  The 486 and later take unaligned stores.
+using Word [[gnu::may_alias, gnu::aligned(1)]] = uint32_t;
+
 void* memset(void* dest, int value, size_t count) {
     auto* d = static_cast<uint8_t*>(dest);
+    const uint32_t fill = 0x01010101u * static_cast<uint8_t>(value);
+    for (; count >= 16; count -= 16, d += 16) {
+        reinterpret_cast<Word*>(d)[0] = fill;
+        reinterpret_cast<Word*>(d)[1] = fill;
+        reinterpret_cast<Word*>(d)[2] = fill;
+        reinterpret_cast<Word*>(d)[3] = fill;
+    }
+    for (; count >= 4; count -= 4, d += 4) *reinterpret_cast<Word*>(d) = fill;
     while (count-- > 0) *d++ = static_cast<uint8_t>(value);
     return dest;
 }
