@@ -62,7 +62,7 @@ def boot(kernel, kind, rounds, disk):
 def main():
     kernel = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     disk = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", sectors=SECTORS_4GIB)
     best = {}
     accesses = {}
