@@ -38,18 +38,9 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
       violations_(violations),
       media_(config.image, config.sectors, config.badSectors),
       timing_(TimingParameters{config.outerRateMBps, config.innerRateMBps}, config.sectors) {
-    std::vector<std::string> unknown;
-    rules_ = NamedRules(config.faults, config.faultLbas, &unknown);
-    rules_.insert(rules_.end(), config.faultRules.begin(), config.faultRules.end());
-    for (const std::string& name : unknown) Violation("unknown fault \"" + name + "\" in the drive's description");
-    if (rules_.size() > kMaxFaultRules) {
-        Violation("more than " + std::to_string(kMaxFaultRules) + " fault rules; the rest are not applied");
-        rules_.resize(kMaxFaultRules);
-    }
-    ruleMatches_.assign(rules_.size(), 0);
-    for (const FaultRule& rule : rules_) {
-        if (rule.effect == FaultEffect::Status && !restingStatus_) restingStatus_ = rule.status;
-    }
+    std::vector<std::string> problems;
+    faults_.Load(config, &problems);
+    for (const std::string& problem : problems) Violation(problem);
     settings_.smartEnabled = config.smart.supported;
     vendor_.Configure(config);
     PowerOnState();
@@ -62,7 +53,7 @@ void AtaDrive::PowerOnState() {
     device_ = config_.behaviour.signatureDevice;
     stuckDrq_ = false;
     vendor_.unlocked = false;
-    if (Hangs()) {
+    if (faults_.Hangs()) {
         phase_ = Phase::Busy;
         hung_ = true;
         status_ = kStatusBsy;
@@ -73,9 +64,7 @@ void AtaDrive::PowerOnState() {
     status_ = ReadyBits();
 }
 
-uint8_t AtaDrive::ReadyBits() const {
-    return restingStatus_ ? *restingStatus_ : kStatusReady;
-}
+uint8_t AtaDrive::ReadyBits() const { return faults_.RestingStatus().value_or(kStatusReady); }
 
 void AtaDrive::Violation(const std::string& text) {
     if (violations_ != nullptr) violations_->push_back(label_ + ": " + text);
@@ -162,7 +151,7 @@ void AtaDrive::FinishCommand(bool interrupt) {
     }
     if (stuckDrq_) status_ |= kStatusDrq;
     if (interrupt) interruptPending_ = true;
-    if (activeRules_ != 0) SetResultRegisters();
+    if (faults_.Armed()) SetResultRegisters();
     if (trace_ != nullptr) trace_->End(position_, endNs, status_, error_);
     // The drive's own invariant: ERR is set exactly when the error register
     // holds a reason (a diagnostic code is no reason).
@@ -175,16 +164,17 @@ void AtaDrive::FinishCommand(bool interrupt) {
 // --- Data phases.
 
 void AtaDrive::FillInBlock() {
-    if (activeRules_ != 0) {
-        if (const FaultRule* rule = ActiveRule(FaultEffect::FailBlock, blockIndex_)) {
-            FailBlock(*rule);
+    if (faults_.Armed()) {
+        if (const std::optional<RuleFailure> failure =
+                faults_.BlockFailure(blockIndex_, mediaCommand_)) {
+            FailBlock(*failure);
             FinishCommand(true);
             return;
         }
         // Ended before its first block: the command completes without
         // error and without ever raising DRQ (the later boundaries are
         // EndInBlock's).
-        if (blockIndex_ == 0 && ActiveRule(FaultEffect::EndPhase, 0) != nullptr) {
+        if (blockIndex_ == 0 && faults_.EndsPhase(0)) {
             FinishCommand(true);
             return;
         }
@@ -193,7 +183,7 @@ void AtaDrive::FillInBlock() {
         FinishCommand(true);
         return;
     }
-    if (activeRules_ != 0) RewriteBlock();
+    if (faults_.Armed()) faults_.RewriteBlock(words_.data(), wordsPerBlock_, blocks_, blockIndex_);
     RaiseDrq(Phase::DataIn);
     interruptPending_ = true;
 }
@@ -203,9 +193,9 @@ void AtaDrive::FillInBlock() {
 void AtaDrive::EndInBlock() {
     ++blockIndex_;
     if (blockIndex_ == blocks_) {
-        if (activeRules_ != 0 && ActiveRule(FaultEffect::KeepDrq, blockIndex_) != nullptr) stuckDrq_ = true;
+        if (faults_.Armed() && faults_.KeepsDrq()) stuckDrq_ = true;
         FinishCommand(false);
-    } else if (activeRules_ != 0 && ActiveRule(FaultEffect::EndPhase, blockIndex_) != nullptr) {
+    } else if (faults_.Armed() && faults_.EndsPhase(blockIndex_)) {
         FinishCommand(false);
     } else {
         StartBusy(blockNs_, AfterBusy::InBlock);
@@ -335,6 +325,40 @@ void AtaDrive::SetLbaMidHigh(uint8_t mid, uint8_t high) {
     lbaHigh_ = high;
 }
 
+// --- Fault rules (fault_rule_set.h): what the drive does where one acts.
+
+// True when an abort rule ended the command.
+bool AtaDrive::RulesTookCommand() {
+    const std::optional<RuleFailure> abort = faults_.TakeCommand(
+        RuleCommand{command_.command, command_.features, mediaCommand_, mediaLba_, mediaCount_},
+        timing_);
+    if (!abort) return false;
+    Fail(abort->busyNs, abort->error, abort->sense);
+    return true;
+}
+
+// The block about to be moved fails: on a media command the registers show
+// its sector.
+void AtaDrive::FailBlock(const RuleFailure& failure) {
+    if (mediaCommand_) {
+        SetAddressRegisters(command_.lba + blockIndex_,
+                            static_cast<uint8_t>(blocks_ - blockIndex_));
+    }
+    SetFailure(failure.error, failure.sense);
+}
+
+void AtaDrive::SetResultRegisters() {
+    platform::ResultRegisters registers{error_,   sectorCount_, lbaLow_, lbaMid_,
+                                        lbaHigh_, device_,      status_};
+    faults_.GiveResultRegisters(failed_, &registers);
+    error_ = registers.error;
+    sectorCount_ = registers.sectorCount;
+    lbaLow_ = registers.lbaLow;
+    lbaMid_ = registers.lbaMid;
+    lbaHigh_ = registers.lbaHigh;
+    device_ = registers.device;
+}
+
 // --- Commands.
 
 void AtaDrive::DecodeCommand(uint8_t opcode) {
@@ -377,7 +401,7 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     signatureShown_ = false;
     outcomeSet_ = false;
     mediaCommand_ = false;
-    activeRules_ = 0;
+    faults_.Disarm();
     error_ = 0;
     DecodeCommand(opcode);
 
@@ -396,7 +420,7 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     mediaCommand_ = (entry->flags & kCmdMedia) != 0;
     mediaLba_ = command_.lba;
     mediaCount_ = (entry->flags & kCmdOneSector) ? 1 : command_.count;
-    if (!rules_.empty() && RulesTookCommand()) return;
+    if (!faults_.Empty() && RulesTookCommand()) return;
     entry->handler(*this);
     if (!outcomeSet_) {
         Violation("model invariant broken: handler of " + Hex(opcode) + " set no outcome");
@@ -471,7 +495,7 @@ void AtaDrive::SetReset(bool asserted) {
         return;
     }
     if (phase_ != Phase::Reset) return;
-    hung_ = Hangs();
+    hung_ = faults_.Hangs();
     StartBusy(uint64_t{config_.behaviour.resetMs} * kNsPerMs, AfterBusy::ResetDone);
 }
 

@@ -8,9 +8,10 @@
 // the vendor ones).  A handler reads the command's registers and calls
 // exactly one of Complete, Fail, BeginDataIn or BeginDataOut.  Time passes
 // lazily: the drive looks at the clock whenever it is accessed.  Injected
-// faults are rules (drive_faults.h) the drive looks at in two places only:
-// before a command's handler runs, and at the boundaries of its data blocks
-// (fault_rules.cpp); a drive without rules pays one test per command.
+// faults are rules (drive_faults.h, applied by FaultRuleSet) the drive looks
+// at in two places only: before a command's handler runs, and at the
+// boundaries of its data blocks; a drive without rules pays one test per
+// command.
 #pragma once
 
 #include <array>
@@ -26,6 +27,7 @@
 #include "sim/drive/drive_config.h"
 #include "sim/drive/drive_faults.h"
 #include "sim/drive/drive_timing.h"
+#include "sim/drive/fault_rule_set.h"
 #include "sim/drive/identify_data.h"
 #include "sim/drive/media_store.h"
 #include "sim/drive/vendor_state.h"
@@ -73,13 +75,6 @@ struct CommandRegisters : platform::TaskFile {
     uint32_t lba = 0;          // decoded LBA28 or CHS address
     uint32_t count = 0;        // sector count, 0 meaning 256
 };
-
-constexpr Sense kSenseNone{0x00, 0x00, 0x00};
-constexpr Sense kSenseUnrecoveredRead{0x03, 0x11, 0x00};
-constexpr Sense kSensePositioningError{0x04, 0x15, 0x01};
-constexpr Sense kSenseInvalidCommand{0x05, 0x20, 0x00};
-constexpr Sense kSenseLbaOutOfRange{0x05, 0x21, 0x00};
-constexpr Sense kSenseAbortedCommand{0x0B, 0x00, 0x00};
 
 // Busy times that are not media times.
 constexpr uint64_t kDataOutSetupNs = 20 * kNsPerUs;
@@ -194,15 +189,11 @@ private:
     void DecodeCommand(uint8_t opcode);
     bool Implemented(const CommandEntry& entry) const;
     void Violation(const std::string& text);
-    // Fault rules (drive_faults.h): at command start, and at block boundaries.
+    // Fault rules (fault_rule_set.h): at command start, at block
+    // boundaries, at the end.
     bool RulesTookCommand();
-    bool RuleMatches(const FaultRule& rule) const;
-    uint64_t AbortBusyNs(const FaultRule& rule);
-    const FaultRule* ActiveRule(FaultEffect effect, uint32_t block) const;
-    void FailBlock(const FaultRule& rule);
-    void RewriteBlock();
+    void FailBlock(const RuleFailure& failure);
     void SetResultRegisters();
-    bool Hangs() const;  // a status rule holds BSY for good
     TraceEntry Traced(uint8_t opcode) const;
 
     Clock& clock_;
@@ -247,10 +238,7 @@ private:
     uint32_t mediaLba_ = 0;
     uint32_t mediaCount_ = 0;
 
-    std::vector<FaultRule> rules_;
-    std::vector<uint32_t> ruleMatches_;  // matching commands so far, per rule
-    uint64_t activeRules_ = 0;           // rules other than abort that took the current command
-    std::optional<uint8_t> restingStatus_;  // a status rule's status
+    FaultRuleSet faults_;
     MediaStore media_;
     DriveTiming timing_;
     IdentifySettings settings_;

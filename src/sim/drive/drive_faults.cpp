@@ -1,7 +1,6 @@
 #include "sim/drive/drive_faults.h"
 
 #include "sim/core/clock.h"
-#include "sim/drive/ata_drive.h"
 #include "sim/drive/ata_registers.h"
 
 namespace sim {

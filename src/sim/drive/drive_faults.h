@@ -83,6 +83,14 @@ struct Sense {
     bool operator==(const Sense&) const = default;
 };
 
+// The senses the drive gives its errors.
+constexpr Sense kSenseNone{0x00, 0x00, 0x00};
+constexpr Sense kSenseUnrecoveredRead{0x03, 0x11, 0x00};
+constexpr Sense kSensePositioningError{0x04, 0x15, 0x01};
+constexpr Sense kSenseInvalidCommand{0x05, 0x20, 0x00};
+constexpr Sense kSenseLbaOutOfRange{0x05, 0x21, 0x00};
+constexpr Sense kSenseAbortedCommand{0x0B, 0x00, 0x00};
+
 // One opcode, and the features value it needs (none: any).
 struct CommandMatch {
     uint8_t opcode = 0;

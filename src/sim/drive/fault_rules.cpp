@@ -1,119 +1,146 @@
-// Where the simulated drive applies its fault rules (drive_faults.h): when a
-// command starts, and at the boundaries of its data blocks.
+// Where a drive's fault rules (drive_faults.h) take effect: when a command
+// starts, at the boundaries of its data blocks, and at its end.
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
-#include "sim/drive/ata_drive.h"
 #include "sim/drive/ata_registers.h"
+#include "sim/drive/fault_rule_set.h"
 
 namespace sim {
 
 using namespace ata;
 
-bool AtaDrive::Hangs() const { return restingStatus_.has_value() && (*restingStatus_ & kStatusBsy) != 0; }
+void FaultRuleSet::Load(const DriveConfig& config, std::vector<std::string>* problems) {
+    std::vector<std::string> unknown;
+    rules_ = NamedRules(config.faults, config.faultLbas, &unknown);
+    rules_.insert(rules_.end(), config.faultRules.begin(), config.faultRules.end());
+    for (const std::string& name : unknown) {
+        problems->push_back("unknown fault \"" + name + "\" in the drive's description");
+    }
+    if (rules_.size() > kMaxFaultRules) {
+        problems->push_back("more than " + std::to_string(kMaxFaultRules) +
+                            " fault rules; the rest are not applied");
+        rules_.resize(kMaxFaultRules);
+    }
+    matches_.assign(rules_.size(), 0);
+    for (const FaultRule& rule : rules_) {
+        if (rule.effect == FaultEffect::Status && !restingStatus_) restingStatus_ = rule.status;
+    }
+}
 
-bool AtaDrive::RuleMatches(const FaultRule& rule) const {
+bool FaultRuleSet::Hangs() const {
+    return restingStatus_.has_value() && (*restingStatus_ & kStatusBsy) != 0;
+}
+
+bool FaultRuleSet::Matches(const FaultRule& rule, const RuleCommand& command) {
     if (!rule.commands.empty()) {
         bool listed = false;
         for (const CommandMatch& match : rule.commands) {
-            listed = listed || (match.opcode == command_.command &&
-                                (!match.features || *match.features == command_.features));
+            listed = listed || (match.opcode == command.opcode &&
+                                (!match.features || *match.features == command.features));
         }
         if (!listed) return false;
     }
     if (!rule.hasRange) return true;
-    const uint64_t last = static_cast<uint64_t>(mediaLba_) + mediaCount_ - 1;
-    return mediaCommand_ && mediaCount_ > 0 && rule.firstLba <= last && mediaLba_ <= rule.lastLba;
+    const uint64_t last = static_cast<uint64_t>(command.lba) + command.count - 1;
+    return command.media && command.count > 0 && rule.firstLba <= last &&
+           command.lba <= rule.lastLba;
 }
 
-uint64_t AtaDrive::AbortBusyNs(const FaultRule& rule) {
+uint64_t FaultRuleSet::AbortBusyNs(const FaultRule& rule, const RuleCommand& command,
+                                   DriveTiming& timing) {
     switch (rule.time) {
-        case AbortTime::Seek: return timing_.Seek(command_.lba);
-        case AbortTime::Positioning: return timing_.Access(command_.lba, mediaCount_);
-        case AbortTime::Fixed: return rule.busyNs;
-        case AbortTime::Overhead: break;
+        case AbortTime::Seek:
+            return timing.Seek(command.lba);
+        case AbortTime::Positioning:
+            return timing.Access(command.lba, command.count);
+        case AbortTime::Fixed:
+            return rule.busyNs;
+        case AbortTime::Overhead:
+            break;
     }
-    return timing_.Overhead();
+    return timing.Overhead();
 }
 
-// Counts the occurrence of every rule the command matches and arms the
-// phase rules for it.  True when an abort rule ended the command.
-bool AtaDrive::RulesTookCommand() {
+std::optional<RuleFailure> FaultRuleSet::TakeCommand(const RuleCommand& command,
+                                                     DriveTiming& timing) {
     const FaultRule* abort = nullptr;
     uint64_t fixedNs = 0;
     for (size_t i = 0; i < rules_.size(); ++i) {
         const FaultRule& rule = rules_[i];
-        if (rule.effect == FaultEffect::Status || !RuleMatches(rule)) continue;
-        ++ruleMatches_[i];
-        const bool due = rule.onward ? ruleMatches_[i] >= rule.nth : ruleMatches_[i] == rule.nth;
+        if (rule.effect == FaultEffect::Status || !Matches(rule, command)) continue;
+        ++matches_[i];
+        const bool due = rule.onward ? matches_[i] >= rule.nth : matches_[i] == rule.nth;
         if (rule.nth != 0 && !due) continue;
         if (rule.effect != FaultEffect::Abort) {
-            activeRules_ |= uint64_t{1} << i;
+            armed_ |= uint64_t{1} << i;
             continue;
         }
         if (abort == nullptr) abort = &rule;
         if (rule.time == AbortTime::Fixed) fixedNs = std::max(fixedNs, rule.busyNs);
     }
-    if (abort == nullptr) return false;
-    Fail(fixedNs > 0 ? fixedNs : AbortBusyNs(*abort), abort->error.value_or(kErrorAbrt), abort->sense);
-    return true;
+    if (abort == nullptr) return std::nullopt;
+    return RuleFailure{fixedNs > 0 ? fixedNs : AbortBusyNs(*abort, command, timing),
+                       abort->error.value_or(kErrorAbrt), abort->sense};
 }
 
-const FaultRule* AtaDrive::ActiveRule(FaultEffect effect, uint32_t block) const {
+const FaultRule* FaultRuleSet::ArmedRule(FaultEffect effect, uint32_t block) const {
+    const bool atBlock = effect == FaultEffect::EndPhase || effect == FaultEffect::FailBlock;
     for (size_t i = 0; i < rules_.size(); ++i) {
-        const FaultRule& rule = rules_[i];
-        if (((activeRules_ >> i) & 1u) == 0 || rule.effect != effect) continue;
-        const bool atBlock = effect == FaultEffect::EndPhase || effect == FaultEffect::FailBlock;
-        if (!atBlock || rule.block == block) return &rule;
+        if (IsArmed(i, effect) && (!atBlock || rules_[i].block == block)) return &rules_[i];
     }
     return nullptr;
 }
 
-// The block about to be moved fails: on a media command the registers show
-// its sector.
-void AtaDrive::FailBlock(const FaultRule& rule) {
-    if (mediaCommand_) SetAddressRegisters(command_.lba + blockIndex_, static_cast<uint8_t>(blocks_ - blockIndex_));
-    const Sense usual = mediaCommand_ ? kSenseUnrecoveredRead : kSenseAbortedCommand;
-    SetFailure(rule.error.value_or(mediaCommand_ ? kErrorUnc : kErrorAbrt), rule.sense.value_or(usual));
+std::optional<RuleFailure> FaultRuleSet::BlockFailure(uint32_t block, bool media) const {
+    const FaultRule* rule = ArmedRule(FaultEffect::FailBlock, block);
+    if (rule == nullptr) return std::nullopt;
+    const Sense usual = media ? kSenseUnrecoveredRead : kSenseAbortedCommand;
+    return RuleFailure{0, rule->error.value_or(media ? kErrorUnc : kErrorAbrt),
+                       rule->sense.value_or(usual)};
 }
 
-// The block just filled as the data rules have it: the bytes of the first
-// replace-data rule, then the bytes the change-byte rules name.
-void AtaDrive::RewriteBlock() {
-    const int64_t blockBytes = int64_t{wordsPerBlock_} * 2;
-    const int64_t total = blockBytes * blocks_;
-    const int64_t first = blockBytes * blockIndex_;
-    if (const FaultRule* rule = ActiveRule(FaultEffect::ReplaceData, 0)) {
-        std::array<uint8_t, sizeof words_> bytes{};
+// The words hold the bytes in interface order, as a little-endian host
+// keeps them: the given bytes copy in as they are.
+static_assert(std::endian::native == std::endian::little);
+
+void FaultRuleSet::RewriteBlock(uint16_t* words, uint16_t blockWords, uint32_t blocks,
+                                uint32_t index) const {
+    const int64_t blockBytes = int64_t{blockWords} * 2;
+    const int64_t total = blockBytes * blocks;
+    const int64_t first = blockBytes * index;
+    if (const FaultRule* rule = ArmedRule(FaultEffect::ReplaceData, 0)) {
+        // The given bytes from this block's place in the transfer, then 00h.
         const auto given = static_cast<int64_t>(rule->data.size());
+        std::memset(words, 0, static_cast<size_t>(blockBytes));
         if (first < given) {
-            std::copy_n(rule->data.begin() + first, std::min(blockBytes, given - first),
-                        bytes.begin());
+            std::memcpy(words, rule->data.data() + first,
+                        static_cast<size_t>(std::min(blockBytes, given - first)));
         }
-        PutBlockBytes(bytes.data(), static_cast<size_t>(blockBytes));
     }
     for (size_t i = 0; i < rules_.size(); ++i) {
+        if (!IsArmed(i, FaultEffect::ChangeByte)) continue;
         const FaultRule& rule = rules_[i];
-        if (((activeRules_ >> i) & 1u) == 0 || rule.effect != FaultEffect::ChangeByte) continue;
         const int64_t byte = rule.byte < 0 ? total + rule.byte : rule.byte;
         if (byte < first || byte >= first + blockBytes) continue;
         const int64_t offset = byte - first;
-        words_[static_cast<size_t>(offset / 2)] ^= static_cast<uint16_t>(rule.mask << (offset % 2 * 8));
+        words[offset / 2] ^= static_cast<uint16_t>(rule.mask << (offset % 2 * 8));
     }
 }
 
-// The command ends: the set-registers rules that took it give the registers
-// they name.  Applied from the last rule to the first, so the first wins.
-void AtaDrive::SetResultRegisters() {
+// Applied from the last rule to the first, so the first wins.
+void FaultRuleSet::GiveResultRegisters(bool failed, platform::ResultRegisters* registers) const {
     for (size_t i = rules_.size(); i-- > 0;) {
+        if (!IsArmed(i, FaultEffect::SetRegisters)) continue;
         const FaultRule& rule = rules_[i];
-        if (((activeRules_ >> i) & 1u) == 0 || rule.effect != FaultEffect::SetRegisters) continue;
         const ResultRegisters& given = rule.registers;
-        sectorCount_ = given.sectorCount.value_or(sectorCount_);
-        lbaLow_ = given.lbaLow.value_or(lbaLow_);
-        lbaMid_ = given.lbaMid.value_or(lbaMid_);
-        lbaHigh_ = given.lbaHigh.value_or(lbaHigh_);
-        device_ = given.device.value_or(device_);
-        if (failed_ && rule.error) error_ = *rule.error;
+        registers->sectorCount = given.sectorCount.value_or(registers->sectorCount);
+        registers->lbaLow = given.lbaLow.value_or(registers->lbaLow);
+        registers->lbaMid = given.lbaMid.value_or(registers->lbaMid);
+        registers->lbaHigh = given.lbaHigh.value_or(registers->lbaHigh);
+        registers->device = given.device.value_or(registers->device);
+        if (failed && rule.error) registers->error = *rule.error;
     }
 }
 
