@@ -1,5 +1,7 @@
 #include "host/command_watch.h"
 
+#include <array>
+
 #include "sim/drive/ata_registers.h"
 
 namespace host {
@@ -7,7 +9,7 @@ namespace {
 
 namespace ata = sim::ata;
 
-bool IsMediaCommand(uint8_t opcode) {
+constexpr bool IsMediaCommand(uint8_t opcode) {
     switch (opcode) {
         case ata::kCmdReadSectors:
         case ata::kCmdReadSectorsNoRetry:
@@ -26,27 +28,53 @@ bool IsMediaCommand(uint8_t opcode) {
     }
 }
 
-bool IsUserSectorWrite(uint8_t opcode) {
+constexpr bool IsUserSectorWrite(uint8_t opcode) {
     return opcode == ata::kCmdWriteSectors || opcode == ata::kCmdWriteSectorsNoRetry ||
            opcode == ata::kCmdWriteLong || opcode == ata::kCmdWriteLongNoRetry;
 }
 
-bool IsScan(uint8_t opcode) {
+constexpr bool IsScan(uint8_t opcode) {
     return opcode == ata::kCmdReadVerify || opcode == ata::kCmdReadVerifyNoRetry;
 }
 
 // What the tests send, as opposed to discovery (IDENTIFY DEVICE) and the
 // record writer's vendor commands.
-bool IsTestCommand(uint8_t opcode) {
+constexpr bool IsTestCommand(uint8_t opcode) {
     return IsMediaCommand(opcode) || opcode == ata::kCmdSmart || opcode == ata::kCmdReadBuffer ||
            opcode == ata::kCmdWriteBuffer;
 }
 
-bool IsRecordWrite(uint8_t opcode) {
+constexpr bool IsRecordWrite(uint8_t opcode) {
     return opcode == ata::kCmdVendorLogWrite || opcode == ata::kCmdVendorCompactWrite;
 }
 
-bool IsSectorTransfer(uint8_t opcode) { return IsMediaCommand(opcode) && opcode != ata::kCmdSeek; }
+constexpr bool IsSectorTransfer(uint8_t opcode) {
+    return IsMediaCommand(opcode) && opcode != ata::kCmdSeek;
+}
+
+// What the watch looks for in a command, as bits of one table entry by
+// opcode: each command is looked up once instead of tested kind by kind.
+enum CommandKind : uint8_t {
+    kMediaCommand = 1,
+    kUserSectorWrite = 2,
+    kScan = 4,
+    kTestCommand = 8,
+    kRecordWrite = 16,
+    kSectorTransfer = 32,
+};
+
+constexpr std::array<uint8_t, 256> kCommandKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int opcode = 0; opcode < 256; ++opcode) {
+        const auto code = static_cast<uint8_t>(opcode);
+        kinds[code] = static_cast<uint8_t>(
+            (IsMediaCommand(code) ? kMediaCommand : 0) |
+            (IsUserSectorWrite(code) ? kUserSectorWrite : 0) | (IsScan(code) ? kScan : 0) |
+            (IsTestCommand(code) ? kTestCommand : 0) | (IsRecordWrite(code) ? kRecordWrite : 0) |
+            (IsSectorTransfer(code) ? kSectorTransfer : 0));
+    }
+    return kinds;
+}();
 
 bool EndedWell(const sim::TraceEntry& ended) {
     return ended.ended && (ended.status & (ata::kStatusErr | ata::kStatusDf)) == 0;
@@ -83,6 +111,7 @@ void CommandWatch::Addressed(int position) {
 
 bool CommandWatch::Started(const sim::TraceEntry& started) {
     const uint8_t opcode = started.command;
+    const uint8_t kind = kCommandKinds[opcode];
     const int position = started.position;
     DriveActivity& drive = drives_[position];
     Running& running = running_[position];
@@ -92,21 +121,21 @@ bool CommandWatch::Started(const sim::TraceEntry& started) {
     lastCommand_ = opcode;
     running.words.clear();
     running.capture = opcode == ata::kCmdIdentify ? Capture::Identify
-                      : IsRecordWrite(opcode)     ? Capture::Record
+                      : (kind & kRecordWrite)     ? Capture::Record
                                                   : Capture::None;
     if (opcode == ata::kCmdIdentify) running.recordSinceIdentify = running.scanAfterRecord = false;
-    if (IsScan(opcode) && running.recordSinceIdentify) running.scanAfterRecord = true;
-    if (IsTestCommand(opcode)) drive.lastTestCommand = commands_;
-    if (IsMediaCommand(opcode)) lastLba_ = started.Lba28();
-    if (IsSectorTransfer(opcode))
+    if ((kind & kScan) && running.recordSinceIdentify) running.scanAfterRecord = true;
+    if (kind & kTestCommand) drive.lastTestCommand = commands_;
+    if (kind & kMediaCommand) lastLba_ = started.Lba28();
+    if (kind & kSectorTransfer)
         mediaBytes_ += static_cast<uint64_t>(started.Count()) * ata::kSectorBytes;
-    if (IsUserSectorWrite(opcode)) {
+    if (kind & kUserSectorWrite) {
         const char* restoration = !running.recordSinceIdentify ? "none"
                                   : running.scanAfterRecord    ? "comprehensive"
                                                                : "quick";
         drive.writes.push_back({started.Lba28(), started.Count(), restoration, false, false});
     }
-    if (IsRecordWrite(opcode)) {
+    if (kind & kRecordWrite) {
         if (drive.firstRecordWrite == 0) drive.firstRecordWrite = commands_;
         drive.lastRecordWrite = commands_;
         drive.lastRecordWriteOk = false;
@@ -123,11 +152,12 @@ void CommandWatch::DataWord(int position, uint16_t word) {
 }
 
 void CommandWatch::Ended(const sim::TraceEntry& ended) {
+    const uint8_t kind = kCommandKinds[ended.command];
     DriveActivity& drive = drives_[ended.position];
     const Running& running = running_[ended.position];
     if (ended.command == ata::kCmdIdentify) EndIdentify(drive, running, ended);
-    if (IsRecordWrite(ended.command)) EndRecordWrite(drive, running, ended);
-    if (IsUserSectorWrite(ended.command) && !drive.writes.empty()) {
+    if (kind & kRecordWrite) EndRecordWrite(drive, running, ended);
+    if ((kind & kUserSectorWrite) && !drive.writes.empty()) {
         drive.writes.back().ended = true;
         drive.writes.back().accepted = EndedWell(ended);
     }

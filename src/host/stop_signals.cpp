@@ -51,7 +51,8 @@ StopSignals::StopSignals() {
 }
 
 StopSignals::~StopSignals() {
-    for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previousActions[i], nullptr);
+    for (int i = 0; i < kStopSignalCount; ++i)
+        sigaction(kStopSignals[i], &previousActions[i], nullptr);
     sigaction(SIGXFSZ, &previousFileSizeAction, nullptr);
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
 }
@@ -63,10 +64,7 @@ void StopSignals::ThrowIfCaught() {
 }
 
 void CheckForStopSignals(sim::Clock& clock) {
-    clock.Schedule(clock.Now() + kCheckStepNs, [&clock] {
-        StopSignals::ThrowIfCaught();
-        CheckForStopSignals(clock);
-    });
+    clock.Repeat(kCheckStepNs, &StopSignals::ThrowIfCaught);
 }
 
 }  // namespace host

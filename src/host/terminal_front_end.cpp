@@ -126,10 +126,8 @@ void TerminalFrontEnd::Attach(sim::Machine& machine, const CommandWatch& command
 // of machine time redraws when a frame's worth of wall time has passed, so
 // the screen moves and typed keys (F10) arrive during a long test.
 void TerminalFrontEnd::ScheduleVirtualRefresh() {
-    sim::Clock& clock = machine_->GetClock();
-    clock.Schedule(clock.Now() + kVirtualRefreshStepNs, [this] {
+    machine_->GetClock().Repeat(kVirtualRefreshStepNs, [this] {
         if (std::chrono::steady_clock::now() - lastDraw_ >= kRedrawInterval) Refresh();
-        ScheduleVirtualRefresh();
     });
 }
 

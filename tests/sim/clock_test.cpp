@@ -104,4 +104,27 @@ TEST(SimClock, EventsRunInTimeOrderWhetherTheClockSteps) {
     }
 }
 
+// A repeated event runs every period after the time it last ran, among the
+// one-off events in time order, and ends when it throws.
+TEST(SimClock, RepeatedEventRunsEveryPeriodUntilItThrows) {
+    struct Stop {};
+    for (const uint64_t step : {uint64_t{1}, uint64_t{9}, uint64_t{40}}) {
+        Clock clock = StartedAt("2026-12-16 09:00:00");
+        std::vector<std::pair<int, uint64_t>> ran;
+        clock.Advance(3);
+        clock.Schedule(25, [&] { ran.push_back({2, clock.Now()}); });
+        int runs = 0;
+        clock.Repeat(10, [&] {
+            ran.push_back({1, clock.Now()});
+            if (++runs == 4) throw Stop{};
+        });
+        EXPECT_THROW(while (clock.Now() < 100) clock.Advance(step), Stop);
+        clock.Advance(100);
+        const std::vector<std::pair<int, uint64_t>> expected{
+            {1, 13}, {1, 23}, {2, 25}, {1, 33}, {1, 43}};
+        EXPECT_EQ(ran, expected) << "steps of " << step << " ns";
+        EXPECT_FALSE(clock.HasEvents());
+    }
+}
+
 }  // namespace

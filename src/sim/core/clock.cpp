@@ -72,7 +72,12 @@ void Clock::RunEventsTo(uint64_t time) {
         auto node = events_.extract(events_.begin());
         NoteNextEvent();
         if (node.key() > now_) now_ = node.key();
-        node.mapped()();
+        node.mapped().action();
+        if (node.mapped().period != 0) {
+            node.key() = now_ + node.mapped().period;
+            events_.insert(std::move(node));
+            NoteNextEvent();
+        }
     }
     if (time > now_) now_ = time;
     if (realTime_) Pace();
@@ -83,7 +88,12 @@ void Clock::Schedule(uint64_t time, std::function<void()> action) {
         action();
         return;
     }
-    events_.emplace(time, std::move(action));
+    events_.emplace(time, Event{std::move(action)});
+    NoteNextEvent();
+}
+
+void Clock::Repeat(uint64_t period, std::function<void()> action) {
+    events_.emplace(now_ + period, Event{std::move(action), period});
     NoteNextEvent();
 }
 

@@ -54,6 +54,11 @@ public:
 
     // Runs `action` when the clock reaches `time` (at once if it has).
     void Schedule(uint64_t time, std::function<void()> action);
+    // Runs `action` every `period` (more than 0) of machine time from now on,
+    // each time `period` after the clock time it last ran at, until it
+    // throws.  The event is kept and put back, so a check that runs all the
+    // time costs no allocation.
+    void Repeat(uint64_t period, std::function<void()> action);
     bool HasEvents() const { return !events_.empty(); }
     uint64_t NextEventTime() const { return events_.begin()->first; }
 
@@ -83,7 +88,11 @@ private:
     bool realTime_;
     bool keepsUpWithWall_ = false;
     uint64_t sequence_ = 0;
-    std::multimap<uint64_t, std::function<void()>> events_;
+    struct Event {
+        std::function<void()> action;
+        uint64_t period = 0;  // 0: runs once
+    };
+    std::multimap<uint64_t, Event> events_;
     uint64_t nextEventNs_ = UINT64_MAX;  // the first event's time, UINT64_MAX: none
     // The tick count of the clock times [tickStartNs_, tickEndNs_).
     mutable uint32_t tickCount_ = 0;
