@@ -39,7 +39,8 @@ bool Clock::ParseStartTime(const std::string& text, int64_t* daysSinceEpoch,
                            uint64_t* secondOfDay) {
     int y, mo, d, h, mi, s;
     char tail;
-    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) != 6) {
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &y, &mo, &d, &h, &mi, &s, &tail) !=
+        6) {
         return false;
     }
     if (y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || h > 23 || mi > 59 || s > 59 ||
@@ -56,6 +57,7 @@ bool Clock::ParseStartTime(const std::string& text, int64_t* daysSinceEpoch,
 
 Clock::Clock(int64_t startDay, uint64_t startSecondOfDay, bool realTime)
     : startDay_(startDay), startSecond_(startSecondOfDay), realTime_(realTime) {
+    NoteNextEvent();
     wallStart_ = std::chrono::steady_clock::now();
     lastRefresh_ = wallStart_;
 }
@@ -101,7 +103,8 @@ void Clock::Pace() {
     using namespace std::chrono;
     constexpr uint64_t kSlackNs = 2 * kNsPerMs;
     auto wallNow = steady_clock::now();
-    uint64_t wallElapsed = static_cast<uint64_t>(duration_cast<nanoseconds>(wallNow - wallStart_).count());
+    uint64_t wallElapsed =
+        static_cast<uint64_t>(duration_cast<nanoseconds>(wallNow - wallStart_).count());
     if (now_ > wallElapsed + kSlackNs) {
         std::this_thread::sleep_for(nanoseconds(now_ - wallElapsed));
         wallNow = steady_clock::now();

@@ -34,7 +34,7 @@ public:
     // and neither real time nor the wall clock moves it, that is one store,
     // done here.
     void AdvanceTo(uint64_t time) {
-        if (time < nextEventNs_ && !realTime_ && !keepsUpWithWall_) {
+        if (time < quietBefore_) {
             if (time > now_) now_ = time;
             return;
         }
@@ -42,15 +42,16 @@ public:
     }
     // The latest time AdvanceTo reaches without running an event or
     // pacing (Now() when it would do either at once).
-    uint64_t QuietUntil() const {
-        return realTime_ || keepsUpWithWall_ || nextEventNs_ <= now_ ? now_ : nextEventNs_ - 1;
-    }
+    uint64_t QuietUntil() const { return quietBefore_ <= now_ ? now_ : quietBefore_ - 1; }
     // Real time: moves the clock up to the wall clock (idle waiting).
     void CatchUpWithWall();
     // Virtual time that never falls behind the wall clock: a real drive's
     // commands and the host's own work take real time, which the tick
     // counter and the RTC must show; delays still do not wait.
-    void KeepUpWithWall() { keepsUpWithWall_ = true; }
+    void KeepUpWithWall() {
+        keepsUpWithWall_ = true;
+        NoteNextEvent();
+    }
 
     // Runs `action` when the clock reaches `time` (at once if it has).
     void Schedule(uint64_t time, std::function<void()> action);
@@ -79,7 +80,11 @@ private:
     void RunEventsTo(uint64_t time);
     void Pace();
     uint64_t WallElapsed() const;
-    void NoteNextEvent() { nextEventNs_ = events_.empty() ? UINT64_MAX : events_.begin()->first; }
+    void NoteNextEvent() {
+        quietBefore_ = realTime_ || keepsUpWithWall_ ? 0
+                       : events_.empty()             ? UINT64_MAX
+                                                     : events_.begin()->first;
+    }
     void CountTicks() const;
 
     uint64_t now_ = 0;
@@ -93,7 +98,10 @@ private:
         uint64_t period = 0;  // 0: runs once
     };
     std::multimap<uint64_t, Event> events_;
-    uint64_t nextEventNs_ = UINT64_MAX;  // the first event's time, UINT64_MAX: none
+    // AdvanceTo a time before this is one store: the first event's time
+    // (UINT64_MAX: none), 0 while real time or the wall clock moves the
+    // clock.  One comparison on every port access.
+    uint64_t quietBefore_ = UINT64_MAX;
     // The tick count of the clock times [tickStartNs_, tickEndNs_).
     mutable uint32_t tickCount_ = 0;
     mutable uint64_t tickStartNs_ = 1;
