@@ -218,11 +218,13 @@ Outcome RunProgram(bool scripted, int argc, char** argv) {
 std::string MachineProblem(sim::Machine& machine, const std::string& name) {
     if (!machine.StartError().empty()) return sim::NameForMessage(name) + ": " + machine.StartError();
     for (int position = 0; position < kDrivePositions; ++position) {
-        sim::AtaDrive* drive = machine.DriveAt(position);
+        const sim::AtaDrive* drive = machine.DriveAt(position);
         if (drive == nullptr) continue;
+        const sim::DriveStore& store = drive->Store();
         const std::string where = "drive " + std::to_string(position) + ": ";
-        if (!drive->Image().OpenError().empty()) return where + "cannot open its image " + drive->Image().OpenError();
-        const std::string& log = drive->Vendor().log.OpenError();
+        if (!store.Image().OpenError().empty())
+            return where + "cannot open its image " + store.Image().OpenError();
+        const std::string& log = store.Vendor().log.OpenError();
         if (!log.empty()) return where + "cannot read its log area " + log;
     }
     return "";
@@ -233,7 +235,9 @@ std::string MachineProblem(sim::Machine& machine, const std::string& name) {
 void RemoveMadeImages(sim::Machine& machine) {
     for (int position = 0; position < kDrivePositions; ++position) {
         const sim::AtaDrive* drive = machine.DriveAt(position);
-        if (drive != nullptr && !drive->Image().MadeFile().empty()) ::unlink(drive->Image().MadeFile().c_str());
+        if (drive == nullptr) continue;
+        const std::string& made = drive->Store().Image().MadeFile();
+        if (!made.empty()) ::unlink(made.c_str());
     }
 }
 
@@ -246,11 +250,12 @@ std::vector<std::string> RefusedDriveWrites(sim::Machine& machine) {
     for (int position = 0; position < kDrivePositions; ++position) {
         sim::AtaDrive* drive = machine.DriveAt(position);
         if (drive == nullptr) continue;
-        drive->Media().Image().Flush();
+        sim::DriveStore& store = drive->Store();
+        store.Media().Image().Flush();
         const std::string where = "drive " + std::to_string(position) + ": ";
-        const std::string& image = drive->Image().WriteError();
+        const std::string& image = store.Image().WriteError();
         if (!image.empty()) lines.push_back(where + "its image " + image);
-        const std::string& log = drive->Vendor().log.SaveError();
+        const std::string& log = store.Vendor().log.SaveError();
         if (!log.empty()) lines.push_back(where + "its log area " + log);
     }
     return lines;

@@ -63,7 +63,7 @@ protected:
     std::vector<uint8_t> OnDisk(int position, uint32_t lba, uint32_t sectors) {
         std::vector<uint8_t> data(sectors * kSectorBytes);
         for (uint32_t k = 0; k < sectors; ++k) {
-            machine->DriveAt(position)->ReadSector(lba + k, data.data() + k * kSectorBytes);
+            machine->DriveAt(position)->Store().ReadSector(lba + k, data.data() + k * kSectorBytes);
         }
         return data;
     }

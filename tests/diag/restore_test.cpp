@@ -104,7 +104,7 @@ TEST_F(Restore, EveryLoggedBlockIsRewrittenVerifiedAndMarked) {
         }
         for (size_t k = 0; k < c.blocks.size(); ++k) {
             EXPECT_EQ(Record().regLog[k][8], 1) << "restored flag of entry " << k;
-            EXPECT_TRUE(Drive().Readable(c.blocks[k]));
+            EXPECT_TRUE(Drive().Store().Readable(c.blocks[k]));
         }
         EXPECT_EQ(Record().logCount, c.blocks.size()) << "the log itself is unchanged";
         EXPECT_EQ(Record().badBlockCount, c.blocks.size());
@@ -145,7 +145,7 @@ TEST_F(Restore, ARestoredSectorHoldsZerosWhateverTheWriteBufferHeld) {
     ASSERT_TRUE(app->RestoreBadBlocks(position));
     uint8_t sector[512];
     std::memset(sector, 0x5A, sizeof sector);
-    Drive().ReadSector(5000, sector);
+    Drive().Store().ReadSector(5000, sector);
     EXPECT_EQ(std::count(sector, sector + sizeof sector, 0), 512);
 }
 
@@ -211,7 +211,7 @@ TEST_F(Restore, TheDeviceByteComesFromThePositionNotFromTheLog) {
                 EXPECT_EQ(sent.device, DeviceForLba(tested, 5000));
             }
         }
-        EXPECT_TRUE(Drive().Readable(5000));
+        EXPECT_TRUE(Drive().Store().Readable(5000));
     }
 }
 

@@ -65,11 +65,11 @@ protected:
         std::memset(app->writeBuffer, 0x55, app->writeBufferSize);
     }
     std::vector<uint8_t> ExtendedOnDrive(int position) {
-        const auto& area = DriveAt(position).Vendor().log.Extended();
+        const auto& area = DriveAt(position).Store().Vendor().log.Extended();
         return {area.begin(), area.end()};
     }
     std::vector<uint8_t> CompactOnDrive(int position) {
-        const auto& area = DriveAt(position).Vendor().log.Compact();
+        const auto& area = DriveAt(position).Store().Vendor().log.Compact();
         return {area.begin(), area.end()};
     }
 

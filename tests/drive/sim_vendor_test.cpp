@@ -51,7 +51,9 @@ protected:
                           static_cast<uint8_t>(lba >> 16), device, wire::kOpReadVerify);
         return app->IssueCommand(static_cast<uint8_t>(position / 2), CAta::NonData);
     }
-    sim::VendorLogArea& LogArea(int position) { return machine->DriveAt(position)->Vendor().log; }
+    sim::VendorLogArea& LogArea(int position) {
+        return machine->DriveAt(position)->Store().Vendor().log;
+    }
     uint32_t LoggedLba(int position, int entry) const {
         const uint8_t* r = records[position].regLog[entry];
         return static_cast<uint32_t>(r[3] | (r[4] << 8) | (r[5] << 16) | ((r[6] & 0x0F) << 24));

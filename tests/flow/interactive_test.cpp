@@ -234,10 +234,10 @@ sim::DriveConfig SlowCleanDrive(int position) {
 }
 
 bool LogAreaEmpty(sim::AtaDrive* drive) {
-    for (uint8_t byte : drive->Vendor().log.Extended()) {
+    for (uint8_t byte : drive->Store().Vendor().log.Extended()) {
         if (byte != 0) return false;
     }
-    for (uint8_t byte : drive->Vendor().log.Compact()) {
+    for (uint8_t byte : drive->Store().Vendor().log.Compact()) {
         if (byte != 0) return false;
     }
     return true;

@@ -113,9 +113,9 @@ protected:
         for (uint32_t lba : h.rewritten) expected.push_back({0, lba});
         EXPECT_EQ(written, expected);
         // The images hold nothing but what those writes put there.
-        EXPECT_EQ(DriveAt(0).Image().SectorsInMemory(), h.rewritten.size());
-        EXPECT_EQ(DriveAt(1).Image().SectorsInMemory(), 0u);
-        for (uint32_t lba : h.rewritten) EXPECT_TRUE(DriveAt(0).Readable(lba));
+        EXPECT_EQ(DriveAt(0).Store().Image().SectorsInMemory(), h.rewritten.size());
+        EXPECT_EQ(DriveAt(1).Store().Image().SectorsInMemory(), 0u);
+        for (uint32_t lba : h.rewritten) EXPECT_TRUE(DriveAt(0).Store().Readable(lba));
 
         EXPECT_EQ(StoredAt(0), h.stored);
         EXPECT_EQ(Row(0).substr(std::string(kRowStart).size(), 4), h.status);

@@ -82,7 +82,7 @@ TEST_F(DriveReadback, TheExtendedRecordComesFromTheLogAreaRead) {
     const sim::DriveConfig drive = test::DriveOfModel("ZORVALE KWF4160EG");  // family 2515
     Boot(drive);
     ASSERT_EQ(RunProgram({"S"}), 0);
-    const auto& area = DriveAt(0).Vendor().log.Extended();
+    const auto& area = DriveAt(0).Store().Vendor().log.Extended();
     const record::ResultRecord saved =
         SavedRecord(area.data(), area.size(), record::RecordForm::Extended);
 
@@ -103,7 +103,7 @@ TEST_F(DriveReadback, TheCompactRecordIsReadWhereTheSenseSectorSays) {
     const sim::DriveConfig drive = test::SupportedDrive(0);  // family 3160: sense bytes 19 and 20
     Boot(drive);
     ASSERT_EQ(RunProgram({"S"}), 0);
-    const auto& sector = DriveAt(0).Vendor().log.Compact();
+    const auto& sector = DriveAt(0).Store().Vendor().log.Compact();
     const record::ResultRecord saved =
         SavedRecord(sector.data(), sector.size(), record::RecordForm::Compact);
 

@@ -86,7 +86,7 @@ TEST_F(DriveCommandTest, WrittenSectorsReadBackAndUnwrittenReadAsZero) {
     EXPECT_EQ(r.status, kReady);
     EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 512), std::vector<uint8_t>(512, 0));
     EXPECT_EQ(std::vector<uint8_t>(back.begin() + 512, back.begin() + 4 * 512), data);
-    EXPECT_EQ(machine->DriveAt(0)->Image().SectorsInMemory(), 3u);
+    EXPECT_EQ(machine->DriveAt(0)->Store().Image().SectorsInMemory(), 3u);
 }
 
 TEST_F(DriveCommandTest, ImageFileIsSparseAndKeepsWrittenSectorsAcrossRuns) {

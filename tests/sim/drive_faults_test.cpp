@@ -196,7 +196,7 @@ TEST_F(DriveFaultTest, AnAbortRuleTakesOnlyItsNthMatchingCommandInItsRange) {
         EXPECT_EQ(r.status, steps[i].status) << "step " << i;
         if (r.status & kStatusErr) {
             EXPECT_EQ(r.error, kErrorUnc);
-            EXPECT_EQ(machine->DriveAt(0)->LastSense(), (sim::Sense{0x03, 0x11, 0x00}));
+            EXPECT_EQ(machine->DriveAt(0)->Store().LastSense(), (sim::Sense{0x03, 0x11, 0x00}));
             const sim::TraceEntry& e = machine->Trace().front();
             EXPECT_EQ(e.endNs - e.startNs, 7 * sim::kNsPerMs) << "the fixed busy time";
         }
@@ -217,12 +217,12 @@ TEST_F(DriveFaultTest, AnAbortRuleWithoutSenseKeepsTheLastSense) {
     sim::FaultRule rule = test::Refuses({{kCmdFlushCache, {}}});
     BootWithRules({rule});
     RunNonData(0, LbaTask(kCmdReadSectors, 5000000, 1));  // beyond the end: a sense of its own
-    const sim::Sense before = machine->DriveAt(0)->LastSense();
+    const sim::Sense before = machine->DriveAt(0)->Store().LastSense();
     ASSERT_NE(before, (sim::Sense{}));
     Result r = RunNonData(0, Task{0, 0, 0, 0, 0, 0xA0, kCmdFlushCache});
     EXPECT_EQ(r.status, kReadyErr);
     EXPECT_EQ(r.error, kErrorAbrt);
-    EXPECT_EQ(machine->DriveAt(0)->LastSense(), before);
+    EXPECT_EQ(machine->DriveAt(0)->Store().LastSense(), before);
 }
 
 TEST_F(DriveFaultTest, AFeaturesValueNarrowsTheCommandsARuleTakes) {
@@ -279,7 +279,7 @@ TEST_F(DriveFaultTest, ChangeByteCountsOverTheWholeTransferOrFromItsEnd) {
             EXPECT_EQ(data[i], i == changed ? 0x81 : 0x00) << "byte " << i;
         }
         uint8_t stored[512];
-        machine->DriveAt(0)->ReadSector(0x40 + changed / 512, stored);
+        machine->DriveAt(0)->Store().ReadSector(0x40 + changed / 512, stored);
         EXPECT_EQ(stored[changed % 512], 0x00) << "the media keeps the right byte";
     }
 }
@@ -327,7 +327,7 @@ TEST_F(DriveFaultTest, ReplaceDataSendsTheGivenBytesThenZerosInTheDrivesOwnBlock
             << "byte " << i << ": the first rule's bytes, change-byte over them, then 00h";
     }
     uint8_t stored[512];
-    machine->DriveAt(0)->ReadSector(0x40, stored);
+    machine->DriveAt(0)->Store().ReadSector(0x40, stored);
     EXPECT_EQ(stored[0], 0x77) << "the media keeps its own data";
 
     const std::vector<uint8_t> failing = RunDataIn(0, LbaTask(kCmdReadSectors, 0x4F, 2), 2, &r);

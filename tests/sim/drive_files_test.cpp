@@ -92,7 +92,7 @@ TEST_F(DriveFilesTest, RecordSaveThatFailsLeavesThePreviousLogArea) {
         drive.variantByte = c.variantByte;
         drive.logArea = area.string();
         Boot(MachineWith({drive}));
-        ASSERT_EQ(machine->DriveAt(0)->Vendor().log.OpenError(), "") << c.model;
+        ASSERT_EQ(machine->DriveAt(0)->Store().Vendor().log.OpenError(), "") << c.model;
         RunNonData(0, kGuard);
         const std::vector<uint8_t> record(c.bytes, 0x22);
         {
@@ -119,7 +119,8 @@ TEST_F(DriveFilesTest, FileThatIsNotALogAreaIsNeverWritten) {
     sim::DriveConfig drive = Drive(0);
     drive.logArea = notes.string();
     Boot(MachineWith({drive}));
-    EXPECT_NE(machine->DriveAt(0)->Vendor().log.OpenError().find("not a log area"), std::string::npos);
+    EXPECT_NE(machine->DriveAt(0)->Store().Vendor().log.OpenError().find("not a log area"),
+              std::string::npos);
     RunNonData(0, kGuard);
     EXPECT_EQ(RunDataOut(0, kCompactWrite, std::vector<uint8_t>(512, 0x33)).error, kErrorAbrt);
     EXPECT_EQ(ReadWhole(notes), "the user's own file");
@@ -132,7 +133,7 @@ TEST_F(DriveFilesTest, ImageWriteTheFileRefusesFailsTheCommand) {
     sim::DriveConfig drive = Drive(0, 1000);
     drive.image = image.string();
     Boot(MachineWith({drive}));
-    ASSERT_EQ(machine->DriveAt(0)->Image().OpenError(), "");
+    ASSERT_EQ(machine->DriveAt(0)->Store().Image().OpenError(), "");
     const FileSizeLimit full(100 * 512);
     const std::vector<uint8_t> data(2 * 512, 0x44);
     EXPECT_EQ(RunDataOut(0, LbaTask(kCmdWriteSectors, 10, 2), data).status, kReady);

@@ -203,7 +203,7 @@ TEST_F(VendorTest, ExtendedLogAreaIsWrittenReadBackAndSurvivesTheRun) {
             << "the compact form is not this family's";
     }
     Boot(MachineWith({drive}));  // the next run
-    const auto& area = machine->DriveAt(0)->Vendor().log.Extended();
+    const auto& area = machine->DriveAt(0)->Store().Vendor().log.Extended();
     EXPECT_EQ(std::vector<uint8_t>(area.begin(), area.end()), record);
     std::filesystem::remove(file);
 }
@@ -229,7 +229,7 @@ TEST_F(VendorTest, CompactLogSectorLivesAtTheReportedLocation) {
         EXPECT_EQ(w.status, kReady) << c.model;
         Result r{};
         EXPECT_EQ(DataIn(Task{0, 0, 0, c.mid, c.high, 0xA0, kCmdVendorCompactRead}, 1, &r), record) << c.model;
-        const auto& sector = machine->DriveAt(0)->Vendor().log.Compact();
+        const auto& sector = machine->DriveAt(0)->Store().Vendor().log.Compact();
         EXPECT_EQ(std::vector<uint8_t>(sector.begin(), sector.end()), record) << c.model;
         Result elsewhere = RunNonData(0, Task{0, 0, 0, static_cast<uint8_t>(c.mid + 1), c.high, 0xA0,
                                               kCmdVendorCompactRead});

@@ -19,8 +19,8 @@ constexpr size_t kCompactMap = 75;
 StoredRecord StoredOn(sim::AtaDrive* drive) {
     StoredRecord stored;
     if (drive == nullptr) return stored;
-    const auto& extended = drive->Vendor().log.Extended();
-    const auto& compact = drive->Vendor().log.Compact();
+    const auto& extended = drive->Store().Vendor().log.Extended();
+    const auto& compact = drive->Store().Vendor().log.Compact();
     if (extended[0] == 'Q' && extended[1] == 'L') {
         stored.written = true;
         stored.errorCode = static_cast<uint16_t>(extended[kExtendedCode] << 8 | extended[kExtendedCode + 1]);
@@ -35,8 +35,8 @@ StoredRecord StoredOn(sim::AtaDrive* drive) {
 
 uint16_t DriveMapOn(sim::AtaDrive* drive) {
     if (drive == nullptr || !StoredOn(drive).written) return 0;
-    const auto& extended = drive->Vendor().log.Extended();
-    const auto& compact = drive->Vendor().log.Compact();
+    const auto& extended = drive->Store().Vendor().log.Extended();
+    const auto& compact = drive->Store().Vendor().log.Compact();
     if (extended[0] == 'Q' && extended[1] == 'L') {
         return static_cast<uint16_t>(extended[kExtendedMap] << 8 | extended[kExtendedMap + 1]);
     }

@@ -1,16 +1,18 @@
 #include "sim/drive/ata_drive.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
-#include <cstring>
 
 #include "sim/drive/ata_registers.h"
+#include "sim/drive/command_context.h"
 
 namespace sim {
 namespace {
 
 using namespace ata;
+
+// The busy time before a data-out command asks for its first block.
+constexpr uint64_t kDataOutSetupNs = 20 * kNsPerUs;
 
 const CommandTable& DriveCommandTable() {
     static const CommandTable table = [] {
@@ -32,17 +34,10 @@ std::string Hex(uint8_t value) {
 
 AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
                    std::vector<std::string>* violations)
-    : clock_(clock),
-      config_(config),
-      label_(std::move(label)),
-      violations_(violations),
-      media_(config.image, config.sectors, config.badSectors),
-      timing_(TimingParameters{config.outerRateMBps, config.innerRateMBps}, config.sectors) {
+    : clock_(clock), label_(std::move(label)), violations_(violations), store_(config) {
     std::vector<std::string> problems;
     faults_.Load(config, &problems);
     for (const std::string& problem : problems) Violation(problem);
-    settings_.smartEnabled = config.smart.supported;
-    vendor_.Configure(config);
     PowerOnState();
 }
 
@@ -50,18 +45,17 @@ AtaDrive::AtaDrive(Clock& clock, const DriveConfig& config, std::string label,
 // of an ATA device and "diagnostics passed".
 void AtaDrive::PowerOnState() {
     SetSignature();
-    device_ = config_.behaviour.signatureDevice;
     stuckDrq_ = false;
-    vendor_.unlocked = false;
+    store_.Vendor().unlocked = false;
     if (faults_.Hangs()) {
         phase_ = Phase::Busy;
         hung_ = true;
-        status_ = kStatusBsy;
+        registers_.status = kStatusBsy;
         return;
     }
     phase_ = Phase::Idle;
     hung_ = false;
-    status_ = ReadyBits();
+    registers_.status = ReadyBits();
 }
 
 uint8_t AtaDrive::ReadyBits() const { return faults_.RestingStatus().value_or(kStatusReady); }
@@ -79,15 +73,16 @@ void AtaDrive::Update() {
 
 // A device that cannot take a command yet: polling it lets time pass.
 bool AtaDrive::Waiting() const {
-    if (status_ & kStatusBsy) return true;
-    return phase_ == Phase::Idle && !stuckDrq_ && (status_ & (kStatusDrdy | kStatusDf)) != kStatusDrdy;
+    if (registers_.status & kStatusBsy) return true;
+    return phase_ == Phase::Idle && !stuckDrq_ &&
+           (registers_.status & (kStatusDrdy | kStatusDf)) != kStatusDrdy;
 }
 
 // The status is sampled before the clock moves, so a host sees BSY at least
 // once after every command, as on hardware; the next poll sees the progress.
 uint8_t AtaDrive::PollStatus() {
     Update();
-    const uint8_t sampled = status_;
+    const uint8_t sampled = registers_.status;
     if (!Waiting()) return sampled;
     uint64_t step = kPollStepNs;
     if (phase_ == Phase::Busy && !hung_ && busyUntil_ > clock_.Now()) {
@@ -101,15 +96,15 @@ uint8_t AtaDrive::PollStatus() {
 void AtaDrive::StartBusy(uint64_t busyNs, AfterBusy after) {
     phase_ = Phase::Busy;
     after_ = after;
-    status_ = kStatusBsy;
+    registers_.status = kStatusBsy;
     busyUntil_ = clock_.Now() + busyNs;
 }
 
 // A block is ready to move: DRQ up, and the next word is the block's first.
 void AtaDrive::RaiseDrq(Phase phase) {
     phase_ = phase;
-    wordIndex_ = 0;
-    status_ = ReadyBits() | kStatusDrq;
+    data_.RestartBlock();
+    registers_.status = ReadyBits() | kStatusDrq;
 }
 
 void AtaDrive::RunAfterBusy() {
@@ -124,14 +119,7 @@ void AtaDrive::RunAfterBusy() {
             RaiseDrq(Phase::DataOut);
             break;
         case AfterBusy::OutBlock:
-            if (!blockHandler_(*this, blockIndex_)) {
-                FinishCommand(true);
-            } else if (++blockIndex_ == blocks_) {
-                FinishCommand(true);
-            } else {
-                RaiseDrq(Phase::DataOut);
-                interruptPending_ = true;
-            }
+            TakeOutBlock();
             break;
         case AfterBusy::ResetDone:
             PowerOnState();
@@ -143,30 +131,37 @@ void AtaDrive::FinishCommand(bool interrupt) {
     // After BSY the command ended when its busy time ran out.
     const uint64_t endNs = phase_ == Phase::Busy ? busyUntil_ : clock_.Now();
     phase_ = Phase::Idle;
-    status_ = ReadyBits();
+    registers_.status = ReadyBits();
     // Later drives leave bit 4 (formerly DSC) clear after an error.
     if (failed_) {
-        status_ |= kStatusErr;
-        status_ &= static_cast<uint8_t>(~kStatusDsc | (config_.behaviour.errorStatus & kStatusDsc));
+        registers_.status |= kStatusErr;
+        registers_.status &=
+            static_cast<uint8_t>(~kStatusDsc | (store_.Behaviour().errorStatus & kStatusDsc));
     }
-    if (stuckDrq_) status_ |= kStatusDrq;
+    if (stuckDrq_) registers_.status |= kStatusDrq;
     if (interrupt) interruptPending_ = true;
-    if (faults_.Armed()) SetResultRegisters();
-    if (trace_ != nullptr) trace_->End(position_, endNs, status_, error_);
+    if (faults_.Armed()) faults_.GiveResultRegisters(failed_, &registers_);
+    if (trace_ != nullptr) trace_->End(position_, endNs, registers_.status, registers_.error);
     // The drive's own invariant: ERR is set exactly when the error register
     // holds a reason (a diagnostic code is no reason).
-    if (!signatureShown_ && failed_ != (error_ != 0)) {
+    if (!signatureShown_ && failed_ != (registers_.error != 0)) {
         Violation("model invariant broken: command " + Hex(command_.command) + " ended with ERR " +
-                  (failed_ ? "set" : "clear") + " and error register " + Hex(error_));
+                  (failed_ ? "set" : "clear") + " and error register " + Hex(registers_.error));
     }
 }
 
-// --- Data phases.
+// --- Data phases (the blocks themselves are in data_).
+
+// The handler fills or takes the current block; false when it failed it.
+bool AtaDrive::RunBlockHandler() {
+    CommandContext context(*this);
+    return data_.Handler()(context, data_.Block());
+}
 
 void AtaDrive::FillInBlock() {
     if (faults_.Armed()) {
         if (const std::optional<RuleFailure> failure =
-                faults_.BlockFailure(blockIndex_, mediaCommand_)) {
+                faults_.BlockFailure(data_.Block(), command_.media)) {
             FailBlock(*failure);
             FinishCommand(true);
             return;
@@ -174,16 +169,16 @@ void AtaDrive::FillInBlock() {
         // Ended before its first block: the command completes without
         // error and without ever raising DRQ (the later boundaries are
         // EndInBlock's).
-        if (blockIndex_ == 0 && faults_.EndsPhase(0)) {
+        if (data_.Block() == 0 && faults_.EndsPhase(0)) {
             FinishCommand(true);
             return;
         }
     }
-    if (!blockHandler_(*this, blockIndex_)) {
+    if (!RunBlockHandler()) {
         FinishCommand(true);
         return;
     }
-    if (faults_.Armed()) faults_.RewriteBlock(words_.data(), wordsPerBlock_, blocks_, blockIndex_);
+    if (faults_.Armed()) faults_.RewriteBlock(data_);
     RaiseDrq(Phase::DataIn);
     interruptPending_ = true;
 }
@@ -191,37 +186,37 @@ void AtaDrive::FillInBlock() {
 // The host has read the last word of a block.  The last block of a PIO
 // data-in command raises no further interrupt.
 void AtaDrive::EndInBlock() {
-    ++blockIndex_;
-    if (blockIndex_ == blocks_) {
+    if (data_.NextBlock()) {
         if (faults_.Armed() && faults_.KeepsDrq()) stuckDrq_ = true;
         FinishCommand(false);
-    } else if (faults_.Armed() && faults_.EndsPhase(blockIndex_)) {
+    } else if (faults_.Armed() && faults_.EndsPhase(data_.Block())) {
         FinishCommand(false);
     } else {
-        StartBusy(blockNs_, AfterBusy::InBlock);
+        StartBusy(data_.BlockNs(), AfterBusy::InBlock);
     }
 }
 
-void AtaDrive::SetUpBlocks(uint32_t blocks, uint64_t blockNs, BlockHandler handler,
-                           uint16_t words) {
-    outcomeSet_ = true;
-    blocks_ = blocks;
-    blockIndex_ = 0;
-    blockNs_ = blockNs;
-    blockHandler_ = handler;
-    wordsPerBlock_ = words;
+// The host has written a block and the drive's busy time for it is over.
+void AtaDrive::TakeOutBlock() {
+    if (!RunBlockHandler() || data_.NextBlock()) {
+        FinishCommand(true);
+        return;
+    }
+    RaiseDrq(Phase::DataOut);
+    interruptPending_ = true;
 }
 
 void AtaDrive::BeginDataIn(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs,
                            BlockHandler fill, uint16_t words) {
-    SetUpBlocks(blocks, blockNs, fill, words);
+    outcomeSet_ = true;
+    data_.Begin(blocks, blockNs, 0, fill, words);
     StartBusy(firstBusyNs, AfterBusy::InBlock);
 }
 
 void AtaDrive::BeginDataOut(uint64_t firstBusyNs, uint32_t blocks, uint64_t blockNs,
                             BlockHandler take, uint16_t words) {
-    SetUpBlocks(blocks, blockNs, take, words);
-    firstBlockNs_ = firstBusyNs;
+    outcomeSet_ = true;
+    data_.Begin(blocks, blockNs, firstBusyNs, take, words);
     StartBusy(kDataOutSetupNs, AfterBusy::OutReady);
 }
 
@@ -229,18 +224,11 @@ uint16_t AtaDrive::ReadData() {
     Update();
     if (phase_ != Phase::DataIn) {
         if (!stuckDrq_) Violation("data read without DRQ");
-        return stuckDrq_ ? 0 : config_.behaviour.dataWithoutDrq;
+        return stuckDrq_ ? 0 : store_.Behaviour().dataWithoutDrq;
     }
-    const uint16_t value = words_[wordIndex_++];
-    if (wordIndex_ == wordsPerBlock_) EndInBlock();
+    const uint16_t value = data_.TakeWord();
+    if (data_.BlockMoved()) EndInBlock();
     return value;
-}
-
-// A data-in phase stays as it is until its block's last word is read.
-void AtaDrive::ReadDataWords(uint8_t* bytes, size_t words) {
-    std::memcpy(bytes, &words_[wordIndex_], words * 2);
-    wordIndex_ = static_cast<uint16_t>(wordIndex_ + words);
-    if (wordIndex_ == wordsPerBlock_) EndInBlock();
 }
 
 void AtaDrive::WriteData(uint16_t value) {
@@ -249,22 +237,8 @@ void AtaDrive::WriteData(uint16_t value) {
         if (!stuckDrq_) Violation("data write without DRQ");
         return;
     }
-    words_[wordIndex_++] = value;
-    if (wordIndex_ == wordsPerBlock_) {
-        StartBusy(blockIndex_ == 0 ? firstBlockNs_ : blockNs_, AfterBusy::OutBlock);
-    }
-}
-
-// The words hold the bytes in interface order (low byte first), which is
-// how a little-endian host keeps them: the block moves as it is.
-static_assert(std::endian::native == std::endian::little);
-
-void AtaDrive::PutBlockBytes(const uint8_t* bytes, size_t count) {
-    std::memcpy(words_.data(), bytes, count & ~size_t{1});
-}
-
-void AtaDrive::GetBlockBytes(uint8_t* bytes, size_t count) const {
-    std::memcpy(bytes, words_.data(), count & ~size_t{1});
+    data_.PutWord(value);
+    if (data_.BlockMoved()) StartBusy(data_.DataOutBlockNs(), AfterBusy::OutBlock);
 }
 
 // --- Outcomes.
@@ -280,58 +254,55 @@ void AtaDrive::Fail(uint64_t busyNs, uint8_t error, std::optional<Sense> sense) 
     StartBusy(busyNs, AfterBusy::Complete);
 }
 
-void AtaDrive::Abort() { Fail(timing_.Overhead(), kErrorAbrt, kSenseInvalidCommand); }
+void AtaDrive::Abort() { Fail(store_.Timing().Overhead(), kErrorAbrt, kSenseInvalidCommand); }
 
-void AtaDrive::Refuse() { Fail(timing_.Overhead(), kErrorAbrt, std::nullopt); }
+void AtaDrive::Refuse() { Fail(store_.Timing().Overhead(), kErrorAbrt, std::nullopt); }
 
 void AtaDrive::SetFailure(uint8_t error, std::optional<Sense> sense) {
     failed_ = true;
-    error_ = error;
-    if (sense) lastSense_ = *sense;
+    registers_.error = error;
+    if (sense) store_.SetSense(*sense);
 }
 
 void AtaDrive::SetSignature() {
     signatureShown_ = true;
-    error_ = kErrorDiagnosticPassed;
-    sectorCount_ = 1;
-    lbaLow_ = 1;
-    lbaMid_ = 0;
-    lbaHigh_ = 0;
-    device_ = config_.behaviour.signatureDevice;
-}
-
-void AtaDrive::SenseRead() {
-    if (!config_.behaviour.senseKeptAfterRead) lastSense_ = kSenseNone;
+    registers_.error = kErrorDiagnosticPassed;
+    registers_.sectorCount = 1;
+    registers_.lbaLow = 1;
+    registers_.lbaMid = 0;
+    registers_.lbaHigh = 0;
+    registers_.device = store_.Behaviour().signatureDevice;
 }
 
 void AtaDrive::SetAddressRegisters(uint32_t lba, uint8_t sectorCount) {
-    sectorCount_ = sectorCount;
+    registers_.sectorCount = sectorCount;
     if (command_.lbaMode) {
-        platform::EncodeLba28(lba, &device_, &lbaHigh_, &lbaMid_, &lbaLow_);
+        registers_.SetLba28(lba);
         return;
     }
-    const Geometry geometry = GeometryOf(config_.sectors);
+    const Geometry geometry = GeometryOf(store_.Capacity());
     const uint32_t perCylinder = static_cast<uint32_t>(geometry.heads) * geometry.sectorsPerTrack;
     const uint32_t cylinder = lba / perCylinder;
-    lbaLow_ = static_cast<uint8_t>(lba % geometry.sectorsPerTrack + 1);
-    lbaMid_ = static_cast<uint8_t>(cylinder);
-    lbaHigh_ = static_cast<uint8_t>(cylinder >> 8);
-    device_ = static_cast<uint8_t>((device_ & ~kDeviceHeadMask) |
-                                   ((lba / geometry.sectorsPerTrack) % geometry.heads));
+    registers_.lbaLow = static_cast<uint8_t>(lba % geometry.sectorsPerTrack + 1);
+    registers_.lbaMid = static_cast<uint8_t>(cylinder);
+    registers_.lbaHigh = static_cast<uint8_t>(cylinder >> 8);
+    registers_.device = static_cast<uint8_t>((registers_.device & ~kDeviceHeadMask) |
+                                             ((lba / geometry.sectorsPerTrack) % geometry.heads));
 }
 
 void AtaDrive::SetLbaMidHigh(uint8_t mid, uint8_t high) {
-    lbaMid_ = mid;
-    lbaHigh_ = high;
+    registers_.lbaMid = mid;
+    registers_.lbaHigh = high;
 }
 
 // --- Fault rules (fault_rule_set.h): what the drive does where one acts.
 
 // True when an abort rule ended the command.
 bool AtaDrive::RulesTookCommand() {
-    const std::optional<RuleFailure> abort = faults_.TakeCommand(
-        RuleCommand{command_.command, command_.features, mediaCommand_, mediaLba_, mediaCount_},
-        timing_);
+    const std::optional<RuleFailure> abort =
+        faults_.TakeCommand(RuleCommand{command_.command, command_.features, command_.media,
+                                        command_.lba, command_.mediaCount},
+                            store_.Timing());
     if (!abort) return false;
     Fail(abort->busyNs, abort->error, abort->sense);
     return true;
@@ -340,23 +311,11 @@ bool AtaDrive::RulesTookCommand() {
 // The block about to be moved fails: on a media command the registers show
 // its sector.
 void AtaDrive::FailBlock(const RuleFailure& failure) {
-    if (mediaCommand_) {
-        SetAddressRegisters(command_.lba + blockIndex_,
-                            static_cast<uint8_t>(blocks_ - blockIndex_));
+    if (command_.media) {
+        SetAddressRegisters(command_.lba + data_.Block(),
+                            static_cast<uint8_t>(data_.Blocks() - data_.Block()));
     }
     SetFailure(failure.error, failure.sense);
-}
-
-void AtaDrive::SetResultRegisters() {
-    platform::ResultRegisters registers{error_,   sectorCount_, lbaLow_, lbaMid_,
-                                        lbaHigh_, device_,      status_};
-    faults_.GiveResultRegisters(failed_, &registers);
-    error_ = registers.error;
-    sectorCount_ = registers.sectorCount;
-    lbaLow_ = registers.lbaLow;
-    lbaMid_ = registers.lbaMid;
-    lbaHigh_ = registers.lbaHigh;
-    device_ = registers.device;
 }
 
 // --- Commands.
@@ -365,28 +324,28 @@ void AtaDrive::DecodeCommand(uint8_t opcode) {
     command_ = CommandRegisters{};
     command_.command = opcode;
     command_.features = features_;
-    command_.sectorCount = sectorCount_;
-    command_.lbaLow = lbaLow_;
-    command_.lbaMid = lbaMid_;
-    command_.lbaHigh = lbaHigh_;
-    command_.device = device_;
+    command_.sectorCount = registers_.sectorCount;
+    command_.lbaLow = registers_.lbaLow;
+    command_.lbaMid = registers_.lbaMid;
+    command_.lbaHigh = registers_.lbaHigh;
+    command_.device = registers_.device;
     command_.count = command_.Count();
     command_.lbaMode = command_.LbaMode();
     if (command_.lbaMode) {
         command_.lba = command_.Lba28();
         return;
     }
-    const Geometry geometry = GeometryOf(config_.sectors);
-    const uint32_t cylinder = (static_cast<uint32_t>(lbaHigh_) << 8) | lbaMid_;
-    const uint32_t head = device_ & kDeviceHeadMask;
-    command_.addressValid = lbaLow_ != 0 && lbaLow_ <= geometry.sectorsPerTrack;
+    const Geometry geometry = GeometryOf(store_.Capacity());
+    const uint32_t cylinder = (static_cast<uint32_t>(command_.lbaHigh) << 8) | command_.lbaMid;
+    const uint32_t head = command_.device & kDeviceHeadMask;
+    command_.addressValid = command_.lbaLow != 0 && command_.lbaLow <= geometry.sectorsPerTrack;
     command_.lba = (cylinder * geometry.heads + head) * geometry.sectorsPerTrack +
-                   (lbaLow_ == 0 ? 0 : lbaLow_ - 1u);
+                   (command_.lbaLow == 0 ? 0 : command_.lbaLow - 1u);
 }
 
 void AtaDrive::WriteCommand(uint8_t opcode) {
     Update();
-    if (status_ & kStatusBsy) {
+    if (registers_.status & kStatusBsy) {
         Violation("command " + Hex(opcode) + " written while BSY");
         if (trace_ != nullptr) trace_->Ignored(Traced(opcode));
         return;
@@ -400,9 +359,8 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
     failed_ = false;
     signatureShown_ = false;
     outcomeSet_ = false;
-    mediaCommand_ = false;
     faults_.Disarm();
-    error_ = 0;
+    registers_.error = 0;
     DecodeCommand(opcode);
 
     // The one "not permitted" path: unknown opcodes, a drive that is not
@@ -413,15 +371,15 @@ void AtaDrive::WriteCommand(uint8_t opcode) {
         Abort();
         return;
     }
-    if ((entry->flags & kCmdNeedsVendorGuard) && !vendor_.unlocked) {
+    if ((entry->flags & kCmdNeedsVendorGuard) && !store_.Vendor().unlocked) {
         Refuse();
         return;
     }
-    mediaCommand_ = (entry->flags & kCmdMedia) != 0;
-    mediaLba_ = command_.lba;
-    mediaCount_ = (entry->flags & kCmdOneSector) ? 1 : command_.count;
+    command_.media = (entry->flags & kCmdMedia) != 0;
+    command_.mediaCount = (entry->flags & kCmdOneSector) ? 1 : command_.count;
     if (!faults_.Empty() && RulesTookCommand()) return;
-    entry->handler(*this);
+    CommandContext context(*this);
+    entry->handler(context);
     if (!outcomeSet_) {
         Violation("model invariant broken: handler of " + Hex(opcode) + " set no outcome");
         Abort();
@@ -434,8 +392,8 @@ TraceEntry AtaDrive::Traced(uint8_t opcode) const {
 
 // Optional command sets a drive of this kind may lack.
 bool AtaDrive::Implemented(const CommandEntry& entry) const {
-    if ((entry.flags & kCmdVendor) && !config_.behaviour.vendorCommands) return false;
-    return (entry.flags & kCmdBuffer) == 0 || config_.behaviour.bufferCommands;
+    if ((entry.flags & kCmdVendor) && !store_.Behaviour().vendorCommands) return false;
+    return (entry.flags & kCmdBuffer) == 0 || store_.Behaviour().bufferCommands;
 }
 
 // --- Registers.
@@ -447,7 +405,7 @@ uint8_t AtaDrive::ReadRegister(uint8_t offset) {
         return status;
     }
     Update();
-    if (status_ & kStatusBsy) return status_;
+    if (registers_.status & kStatusBsy) return registers_.status;
     return ShadowRegister(offset);
 }
 
@@ -455,19 +413,19 @@ uint8_t AtaDrive::ReadAltStatus() { return PollStatus(); }
 
 uint8_t AtaDrive::ShadowRegister(uint8_t offset) const {
     switch (offset) {
-        case kRegError: return error_;
-        case kRegSectorCount: return sectorCount_;
-        case kRegLbaLow: return lbaLow_;
-        case kRegLbaMid: return lbaMid_;
-        case kRegLbaHigh: return lbaHigh_;
-        case kRegDevice: return device_;
-        default: return status_;
+        case kRegError: return registers_.error;
+        case kRegSectorCount: return registers_.sectorCount;
+        case kRegLbaLow: return registers_.lbaLow;
+        case kRegLbaMid: return registers_.lbaMid;
+        case kRegLbaHigh: return registers_.lbaHigh;
+        case kRegDevice: return registers_.device;
+        default: return registers_.status;
     }
 }
 
 void AtaDrive::WriteRegister(uint8_t offset, uint8_t value, bool selected) {
     Update();
-    if (status_ & kStatusBsy) {
+    if (registers_.status & kStatusBsy) {
         // A busy device ignores the command block; the host broke the protocol
         // only when it addressed this device.
         if (selected) Violation("register " + std::to_string(offset) + " written while BSY");
@@ -475,11 +433,11 @@ void AtaDrive::WriteRegister(uint8_t offset, uint8_t value, bool selected) {
     }
     switch (offset) {
         case kRegFeatures: features_ = value; break;
-        case kRegSectorCount: sectorCount_ = value; break;
-        case kRegLbaLow: lbaLow_ = value; break;
-        case kRegLbaMid: lbaMid_ = value; break;
-        case kRegLbaHigh: lbaHigh_ = value; break;
-        case kRegDevice: device_ = value; break;
+        case kRegSectorCount: registers_.sectorCount = value; break;
+        case kRegLbaLow: registers_.lbaLow = value; break;
+        case kRegLbaMid: registers_.lbaMid = value; break;
+        case kRegLbaHigh: registers_.lbaHigh = value; break;
+        case kRegDevice: registers_.device = value; break;
         default: break;
     }
 }
@@ -488,7 +446,7 @@ void AtaDrive::SetReset(bool asserted) {
     if (asserted) {
         if (phase_ == Phase::Reset) return;
         phase_ = Phase::Reset;
-        status_ = kStatusBsy;
+        registers_.status = kStatusBsy;
         hung_ = true;
         interruptPending_ = false;
         stuckDrq_ = false;
@@ -496,7 +454,7 @@ void AtaDrive::SetReset(bool asserted) {
     }
     if (phase_ != Phase::Reset) return;
     hung_ = faults_.Hangs();
-    StartBusy(uint64_t{config_.behaviour.resetMs} * kNsPerMs, AfterBusy::ResetDone);
+    StartBusy(uint64_t{store_.Behaviour().resetMs} * kNsPerMs, AfterBusy::ResetDone);
 }
 
 }  // namespace sim

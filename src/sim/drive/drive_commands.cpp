@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/drive/ata_drive.h"
 #include "sim/drive/ata_registers.h"
+#include "sim/drive/command_context.h"
 #include "sim/drive/identify_data.h"
 #include "sim/drive/smart_data.h"
 
@@ -23,20 +23,20 @@ std::array<uint8_t, kEccBytes> EccOf(const uint8_t* data) {
 
 // A command whose range leaves the drive fails at once; the first address
 // outside goes to the LBA registers.
-void FailBeyondCapacity(AtaDrive& drive, uint8_t error) {
+void FailBeyondCapacity(CommandContext& drive, uint8_t error) {
     const CommandRegisters& command = drive.Command();
     drive.SetAddressRegisters(command.addressValid ? drive.Capacity() : command.lba, command.sectorCount);
     drive.Fail(drive.Timing().Overhead(), error, kSenseLbaOutOfRange);
 }
 
-bool Inside(AtaDrive& drive, uint32_t count) {
+bool Inside(CommandContext& drive, uint32_t count) {
     const CommandRegisters& command = drive.Command();
     return command.addressValid && static_cast<uint64_t>(command.lba) + count <= drive.Capacity();
 }
 
 // The range check of the commands that move no data (READ VERIFY, SEEK):
 // IDNF or ABRT as the drive answers, or none at all.
-bool InRange(AtaDrive& drive, uint32_t count) {
+bool InRange(CommandContext& drive, uint32_t count) {
     if (Inside(drive, count)) return true;
     const BeyondCapacity check = drive.Behaviour().beyondCapacity;
     if (check == BeyondCapacity::Unchecked && drive.Command().addressValid) return true;
@@ -47,7 +47,7 @@ bool InRange(AtaDrive& drive, uint32_t count) {
 // The range check of the commands that move sectors.  A drive that works
 // sector by sector starts one that begins inside and lets the first sector
 // outside fail (OutsideBlock); no drive moves a sector it does not have.
-bool DataInRange(AtaDrive& drive, uint32_t count) {
+bool DataInRange(CommandContext& drive, uint32_t count) {
     if (Inside(drive, count)) return true;
     const CommandRegisters& command = drive.Command();
     const DriveBehaviour& behaviour = drive.Behaviour();
@@ -61,14 +61,14 @@ bool DataInRange(AtaDrive& drive, uint32_t count) {
 }
 
 // The sectors of the command that lie inside the drive.
-uint32_t CountInside(AtaDrive& drive, uint32_t count) {
+uint32_t CountInside(CommandContext& drive, uint32_t count) {
     const uint32_t lba = drive.Command().lba;
     if (lba >= drive.Capacity()) return 0;
     return std::min(count, drive.Capacity() - lba);
 }
 
 // Inside a block handler: block `block` lies beyond the last sector.
-bool OutsideBlock(AtaDrive& drive, uint32_t block) {
+bool OutsideBlock(CommandContext& drive, uint32_t block) {
     const CommandRegisters& command = drive.Command();
     const uint32_t lba = command.lba + block;
     if (lba < drive.Capacity()) return false;
@@ -79,20 +79,20 @@ bool OutsideBlock(AtaDrive& drive, uint32_t block) {
 
 // --- IDENTIFY DEVICE
 
-bool FillIdentify(AtaDrive& drive, uint32_t) {
+bool FillIdentify(CommandContext& drive, uint32_t) {
     uint8_t data[kSectorBytes];
     BuildIdentifyData(drive.Config(), drive.Settings(), data);
     drive.PutBlockBytes(data, kSectorBytes);
     return true;
 }
 
-void Identify(AtaDrive& drive) {
+void Identify(CommandContext& drive) {
     drive.BeginDataIn(drive.Timing().Overhead(), 1, 0, FillIdentify);
 }
 
 // --- READ VERIFY SECTORS, READ SECTORS, WRITE SECTORS
 
-void ReadVerify(AtaDrive& drive) {
+void ReadVerify(CommandContext& drive) {
     const CommandRegisters& command = drive.Command();
     if (!InRange(drive, command.count)) return;
     if (!drive.Behaviour().readVerifyReadsMedia) {
@@ -113,7 +113,7 @@ void ReadVerify(AtaDrive& drive) {
     drive.Complete(busy);
 }
 
-bool FillSector(AtaDrive& drive, uint32_t block) {
+bool FillSector(CommandContext& drive, uint32_t block) {
     if (OutsideBlock(drive, block)) return false;
     const CommandRegisters& command = drive.Command();
     const uint32_t lba = command.lba + block;
@@ -132,7 +132,7 @@ bool FillSector(AtaDrive& drive, uint32_t block) {
 
 // The first block waits for positioning and its own sector; an unreadable
 // sector costs the drive's retries before the error shows.
-uint64_t FirstBlockNs(AtaDrive& drive, uint32_t count) {
+uint64_t FirstBlockNs(CommandContext& drive, uint32_t count) {
     const CommandRegisters& command = drive.Command();
     if (count == 0) return drive.Timing().Overhead();
     uint64_t busy = drive.Timing().Access(command.lba, count) + drive.Timing().Sector(command.lba);
@@ -141,14 +141,14 @@ uint64_t FirstBlockNs(AtaDrive& drive, uint32_t count) {
     return busy;
 }
 
-void ReadSectors(AtaDrive& drive) {
+void ReadSectors(CommandContext& drive) {
     const CommandRegisters& command = drive.Command();
     if (!DataInRange(drive, command.count)) return;
     drive.BeginDataIn(FirstBlockNs(drive, CountInside(drive, command.count)), command.count,
                       drive.Timing().Sector(command.lba), FillSector);
 }
 
-bool TakeSector(AtaDrive& drive, uint32_t block) {
+bool TakeSector(CommandContext& drive, uint32_t block) {
     if (OutsideBlock(drive, block)) return false;
     const CommandRegisters& command = drive.Command();
     const uint32_t lba = command.lba + block;
@@ -163,7 +163,7 @@ bool TakeSector(AtaDrive& drive, uint32_t block) {
     return true;
 }
 
-void WriteSectors(AtaDrive& drive) {
+void WriteSectors(CommandContext& drive) {
     const CommandRegisters& command = drive.Command();
     if (!DataInRange(drive, command.count)) return;
     const uint64_t first = drive.Timing().Access(command.lba, CountInside(drive, command.count)) +
@@ -175,7 +175,7 @@ void WriteSectors(AtaDrive& drive) {
 // the low byte of one more word.  READ LONG returns the sector as stored,
 // readable or not.
 
-bool FillLong(AtaDrive& drive, uint32_t) {
+bool FillLong(CommandContext& drive, uint32_t) {
     const uint32_t lba = drive.Command().lba;
     uint8_t data[kSectorBytes];
     drive.Media().Read(lba, data);
@@ -192,13 +192,13 @@ bool FillLong(AtaDrive& drive, uint32_t) {
     return true;
 }
 
-void ReadLong(AtaDrive& drive) {
+void ReadLong(CommandContext& drive) {
     if (!DataInRange(drive, 1)) return;
     drive.BeginDataIn(drive.Timing().MediaCommand(drive.Command().lba, 1), 1, 0, FillLong,
                       kSectorWords + kEccBytes);
 }
 
-bool TakeLong(AtaDrive& drive, uint32_t) {
+bool TakeLong(CommandContext& drive, uint32_t) {
     const uint32_t lba = drive.Command().lba;
     uint8_t data[kSectorBytes];
     drive.GetBlockBytes(data, kSectorBytes);
@@ -216,7 +216,7 @@ bool TakeLong(AtaDrive& drive, uint32_t) {
     return true;
 }
 
-void WriteLong(AtaDrive& drive) {
+void WriteLong(CommandContext& drive) {
     if (!DataInRange(drive, 1)) return;
     drive.BeginDataOut(drive.Timing().MediaCommand(drive.Command().lba, 1), 1, 0, TakeLong,
                        kSectorWords + kEccBytes);
@@ -224,7 +224,7 @@ void WriteLong(AtaDrive& drive) {
 
 // --- SEEK
 
-void Seek(AtaDrive& drive) {
+void Seek(CommandContext& drive) {
     const CommandRegisters& command = drive.Command();
     if (!InRange(drive, 1)) return;
     drive.Complete(drive.Timing().Seek(std::min(command.lba, drive.Capacity() - 1)));
@@ -233,31 +233,35 @@ void Seek(AtaDrive& drive) {
 // --- EXECUTE DEVICE DIAGNOSTIC: every ATA device answers it; this one
 // passes its diagnostics and shows its signature.
 
-void ExecuteDiagnostic(AtaDrive& drive) {
+void ExecuteDiagnostic(CommandContext& drive) {
     drive.SetSignature();
     drive.Complete(drive.Timing().Overhead());
 }
 
 // --- READ BUFFER / WRITE BUFFER: the drive's 512-byte sector buffer.
 
-bool FillFromBuffer(AtaDrive& drive, uint32_t) {
+bool FillFromBuffer(CommandContext& drive, uint32_t) {
     std::array<uint8_t, kSectorBytes> data = drive.Buffer();
     drive.PutBlockBytes(data.data(), kSectorBytes);
     return true;
 }
 
-void ReadBuffer(AtaDrive& drive) { drive.BeginDataIn(drive.Timing().Overhead(), 1, 0, FillFromBuffer); }
+void ReadBuffer(CommandContext& drive) {
+    drive.BeginDataIn(drive.Timing().Overhead(), 1, 0, FillFromBuffer);
+}
 
-bool TakeIntoBuffer(AtaDrive& drive, uint32_t) {
+bool TakeIntoBuffer(CommandContext& drive, uint32_t) {
     drive.GetBlockBytes(drive.Buffer().data(), kSectorBytes);
     return true;
 }
 
-void WriteBuffer(AtaDrive& drive) { drive.BeginDataOut(drive.Timing().Overhead(), 1, 0, TakeIntoBuffer); }
+void WriteBuffer(CommandContext& drive) {
+    drive.BeginDataOut(drive.Timing().Overhead(), 1, 0, TakeIntoBuffer);
+}
 
 // --- SET FEATURES
 
-void SetFeatures(AtaDrive& drive) {
+void SetFeatures(CommandContext& drive) {
     IdentifySettings& settings = drive.Settings();
     switch (drive.Command().features) {
         case kFeatureEnableWriteCache: settings.writeCacheEnabled = true; break;
@@ -272,21 +276,21 @@ void SetFeatures(AtaDrive& drive) {
 
 // --- SMART
 
-bool FillSmartData(AtaDrive& drive, uint32_t) {
+bool FillSmartData(CommandContext& drive, uint32_t) {
     uint8_t data[kSectorBytes];
     BuildSmartData(drive.Config().smart, data);
     drive.PutBlockBytes(data, kSectorBytes);
     return true;
 }
 
-bool FillSmartThresholds(AtaDrive& drive, uint32_t) {
+bool FillSmartThresholds(CommandContext& drive, uint32_t) {
     uint8_t data[kSectorBytes];
     BuildSmartThresholds(drive.Config().smart, data);
     drive.PutBlockBytes(data, kSectorBytes);
     return true;
 }
 
-void Smart(AtaDrive& drive) {
+void Smart(CommandContext& drive) {
     const CommandRegisters& command = drive.Command();
     const bool signature =
         command.lbaMid == kSmartSignatureMid && command.lbaHigh == kSmartSignatureHigh;
@@ -331,7 +335,7 @@ void Smart(AtaDrive& drive) {
     }
 }
 
-void FlushCache(AtaDrive& drive) { drive.Complete(drive.Timing().Overhead()); }
+void FlushCache(CommandContext& drive) { drive.Complete(drive.Timing().Overhead()); }
 
 }  // namespace
 

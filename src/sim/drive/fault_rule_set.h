@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/task_file.h"
+#include "sim/drive/data_phase.h"
 #include "sim/drive/drive_config.h"
 #include "sim/drive/drive_faults.h"
 #include "sim/drive/drive_timing.h"
@@ -69,11 +70,10 @@ public:
     }
     // DRQ stays set after the last block.
     bool KeepsDrq() const { return ArmedRule(FaultEffect::KeepDrq, 0) != nullptr; }
-    // Block `index` of `blocks` blocks of `blockWords` words, just filled,
-    // as the data rules have it: the bytes of the first replace-data rule,
-    // then the bytes the change-byte rules name.  Words hold the bytes in
-    // interface order (byte 0 is the low byte of word 0).
-    void RewriteBlock(uint16_t* words, uint16_t blockWords, uint32_t blocks, uint32_t index) const;
+    // The block of `data` just filled, as the data rules have it: the bytes
+    // of the first replace-data rule, then the bytes the change-byte rules
+    // name.
+    void RewriteBlock(DataPhase& data) const;
     // The command ends (with ERR when `failed`): the set-registers rules
     // that took it give the registers they name; the first rule wins.
     void GiveResultRegisters(bool failed, platform::ResultRegisters* registers) const;

@@ -1,8 +1,7 @@
 // Where a drive's fault rules (drive_faults.h) take effect: when a command
 // starts, at the boundaries of its data blocks, and at its end.
 #include <algorithm>
-#include <bit>
-#include <cstring>
+#include <array>
 
 #include "sim/drive/ata_registers.h"
 #include "sim/drive/fault_rule_set.h"
@@ -101,23 +100,20 @@ std::optional<RuleFailure> FaultRuleSet::BlockFailure(uint32_t block, bool media
                        rule->sense.value_or(usual)};
 }
 
-// The words hold the bytes in interface order, as a little-endian host
-// keeps them: the given bytes copy in as they are.
-static_assert(std::endian::native == std::endian::little);
-
-void FaultRuleSet::RewriteBlock(uint16_t* words, uint16_t blockWords, uint32_t blocks,
-                                uint32_t index) const {
-    const int64_t blockBytes = int64_t{blockWords} * 2;
-    const int64_t total = blockBytes * blocks;
-    const int64_t first = blockBytes * index;
+void FaultRuleSet::RewriteBlock(DataPhase& data) const {
+    const int64_t blockBytes = int64_t{data.BlockWords()} * 2;
+    const int64_t total = blockBytes * data.Blocks();
+    const int64_t first = blockBytes * data.Block();
+    uint16_t* words = data.Words().data();
     if (const FaultRule* rule = ArmedRule(FaultEffect::ReplaceData, 0)) {
         // The given bytes from this block's place in the transfer, then 00h.
         const auto given = static_cast<int64_t>(rule->data.size());
-        std::memset(words, 0, static_cast<size_t>(blockBytes));
+        std::array<uint8_t, DataPhase::kMaxBlockWords * 2> bytes{};
         if (first < given) {
-            std::memcpy(words, rule->data.data() + first,
-                        static_cast<size_t>(std::min(blockBytes, given - first)));
+            std::copy_n(rule->data.begin() + first, std::min(blockBytes, given - first),
+                        bytes.begin());
         }
+        data.PutBlockBytes(bytes.data(), static_cast<size_t>(blockBytes));
     }
     for (size_t i = 0; i < rules_.size(); ++i) {
         if (!IsArmed(i, FaultEffect::ChangeByte)) continue;

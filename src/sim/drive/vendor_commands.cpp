@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/drive/ata_drive.h"
 #include "sim/drive/ata_registers.h"
+#include "sim/drive/command_context.h"
 
 namespace sim {
 namespace {
@@ -35,19 +35,19 @@ constexpr uint8_t kSenseAdditionalLength = 0x0A;
 constexpr uint8_t kLocationBias = 3;  // the sense reports the LBA mid byte minus 3
 constexpr uint64_t kLogWriteNs = 5 * kNsPerMs;
 
-const FamilyPersonality& Personality(AtaDrive& drive) { return drive.Vendor().personality; }
+const FamilyPersonality& Personality(CommandContext& drive) { return drive.Vendor().personality; }
 
-bool HasFirmware(AtaDrive& drive) { return Personality(drive).code != 0; }
+bool HasFirmware(CommandContext& drive) { return Personality(drive).code != 0; }
 
 // A page of `sectors` sectors built whole; block k is its k-th sector.
-bool FillFromPage(AtaDrive& drive, const uint8_t* page, uint32_t block) {
+bool FillFromPage(CommandContext& drive, const uint8_t* page, uint32_t block) {
     drive.PutBlockBytes(page + block * kSectorBytes, kSectorBytes);
     return true;
 }
 
 // --- C1h
 
-void Guard(AtaDrive& drive) {
+void Guard(CommandContext& drive) {
     VendorState& vendor = drive.Vendor();
     const CommandRegisters& c = drive.Command();
     const std::array<uint8_t, 5> sent = {c.features, c.sectorCount, c.lbaLow, c.lbaMid, c.lbaHigh};
@@ -61,7 +61,7 @@ void Guard(AtaDrive& drive) {
 
 // --- FBh
 
-bool FillSense(AtaDrive& drive, uint32_t) {
+bool FillSense(CommandContext& drive, uint32_t) {
     const FamilyPersonality& p = Personality(drive);
     const Sense& sense = drive.LastSense();
     uint8_t data[kSectorBytes] = {};
@@ -83,7 +83,7 @@ bool FillSense(AtaDrive& drive, uint32_t) {
     return true;
 }
 
-void ReadSense(AtaDrive& drive) {
+void ReadSense(CommandContext& drive) {
     if (!HasFirmware(drive)) {
         drive.Refuse();
         return;
@@ -93,7 +93,7 @@ void ReadSense(AtaDrive& drive) {
 
 // --- C2h
 
-void BuildErrorList(AtaDrive& drive, uint8_t page, uint8_t* data) {
+void BuildErrorList(CommandContext& drive, uint8_t page, uint8_t* data) {
     const FamilyPersonality& p = Personality(drive);
     const VendorErrorLists& lists = drive.Config().errorLists;
     const std::vector<Sense>& entries = page == kPageList32 ? lists.list32 : lists.list31;
@@ -112,18 +112,18 @@ void BuildErrorList(AtaDrive& drive, uint8_t page, uint8_t* data) {
     }
 }
 
-bool FillErrorList(AtaDrive& drive, uint32_t block) {
+bool FillErrorList(CommandContext& drive, uint32_t block) {
     uint8_t page[kListSectors * kSectorBytes];
     BuildErrorList(drive, drive.Command().features, page);
     return FillFromPage(drive, page, block);
 }
 
-bool FillLogArea(AtaDrive& drive, uint32_t block) {
+bool FillLogArea(CommandContext& drive, uint32_t block) {
     std::array<uint8_t, VendorLogArea::kExtendedBytes> area = drive.Vendor().log.Extended();
     return FillFromPage(drive, area.data(), block);
 }
 
-void ReadPages(AtaDrive& drive) {
+void ReadPages(CommandContext& drive) {
     const FamilyPersonality& p = Personality(drive);
     const uint8_t page = drive.Command().features;
     const uint64_t overhead = drive.Timing().Overhead();
@@ -140,7 +140,7 @@ void ReadPages(AtaDrive& drive) {
 
 // --- 64h
 
-bool TakeLogArea(AtaDrive& drive, uint32_t block) {
+bool TakeLogArea(CommandContext& drive, uint32_t block) {
     VendorLogArea& log = drive.Vendor().log;
     drive.GetBlockBytes(log.Extended().data() + block * kSectorBytes, kSectorBytes);
     if (block + 1 == kLogAreaSectors && !log.Save()) {
@@ -150,7 +150,7 @@ bool TakeLogArea(AtaDrive& drive, uint32_t block) {
     return true;
 }
 
-void WriteLogArea(AtaDrive& drive) {
+void WriteLogArea(CommandContext& drive) {
     const bool accepted = Personality(drive).logForm == LogForm::Extended &&
                           drive.Command().features == kPageLogArea;
     if (!accepted) {
@@ -164,7 +164,7 @@ void WriteLogArea(AtaDrive& drive) {
 // --- FDh / FCh
 
 // The compact sector lives at one place; another address is not found.
-bool AtCompactLocation(AtaDrive& drive) {
+bool AtCompactLocation(CommandContext& drive) {
     const FamilyPersonality& p = Personality(drive);
     const CommandRegisters& c = drive.Command();
     if (p.logForm != LogForm::Compact) {
@@ -178,7 +178,7 @@ bool AtCompactLocation(AtaDrive& drive) {
     return true;
 }
 
-bool TakeCompact(AtaDrive& drive, uint32_t) {
+bool TakeCompact(CommandContext& drive, uint32_t) {
     VendorLogArea& log = drive.Vendor().log;
     drive.GetBlockBytes(log.Compact().data(), kSectorBytes);
     if (!log.Save()) {
@@ -188,18 +188,18 @@ bool TakeCompact(AtaDrive& drive, uint32_t) {
     return true;
 }
 
-void WriteCompact(AtaDrive& drive) {
+void WriteCompact(CommandContext& drive) {
     if (!AtCompactLocation(drive)) return;
     drive.BeginDataOut(drive.Timing().Overhead() + kLogWriteNs, 1, 0, TakeCompact);
 }
 
-bool FillCompact(AtaDrive& drive, uint32_t) {
+bool FillCompact(CommandContext& drive, uint32_t) {
     std::array<uint8_t, VendorLogArea::kCompactBytes> sector = drive.Vendor().log.Compact();
     drive.PutBlockBytes(sector.data(), kSectorBytes);
     return true;
 }
 
-void ReadCompact(AtaDrive& drive) {
+void ReadCompact(CommandContext& drive) {
     if (!AtCompactLocation(drive)) return;
     drive.BeginDataIn(drive.Timing().Overhead(), 1, 0, FillCompact);
 }
