@@ -1,10 +1,10 @@
 """The layer check of src/, run on small source trees and on its own table."""
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
+from source_tree import SourceTree  # noqa: E402
 import check_layers  # noqa: E402
 
 # Headers every tree has, so includes can name them.
@@ -16,21 +16,8 @@ HEADERS = ["app/talq.h", "diag/test_layout.h", "drive/app_link.h", "ata/ata.h", 
            "passthrough/sat_device.h", "pc_kernel/talq_exit_meaning.h"]
 
 
-class Layers(unittest.TestCase):
-    def setUp(self):
-        self.tree = tempfile.TemporaryDirectory()
-        self.src = self.tree.name
-        for header in HEADERS:
-            self.write(header, "#pragma once\n")
-
-    def tearDown(self):
-        self.tree.cleanup()
-
-    def write(self, name, text):
-        path = os.path.join(self.src, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(text)
+class Layers(SourceTree):
+    HEADERS = HEADERS
 
     def problems(self):
         return check_layers.check_tree(self.src)[0]

@@ -1,10 +1,10 @@
 """The include check of the system folders, run on small source trees."""
 import os
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tools"))
+from source_tree import SourceTree  # noqa: E402
 import check_system_includes  # noqa: E402
 
 # Headers every tree has, so quoted includes can name them.
@@ -12,23 +12,9 @@ HEADERS = ["ata/ata.h", "ui/cells.h", "ui/parts/frame.h", "platform/platform.h",
            "platform/pc/ports.h", "sim/machine.h", "host/run.h"]
 
 
-class SystemIncludes(unittest.TestCase):
-    def setUp(self):
-        self.tree = tempfile.TemporaryDirectory()
-        self.src = self.tree.name
-        for folder in check_system_includes.SYSTEM_FOLDERS:
-            os.makedirs(os.path.join(self.src, folder), exist_ok=True)
-        for header in HEADERS:
-            self.write(header, "#pragma once\n")
-
-    def tearDown(self):
-        self.tree.cleanup()
-
-    def write(self, name, text):
-        path = os.path.join(self.src, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(text)
+class SystemIncludes(SourceTree):
+    HEADERS = HEADERS
+    FOLDERS = check_system_includes.SYSTEM_FOLDERS
 
     def problems(self):
         return check_system_includes.check_tree(self.src)[0]
