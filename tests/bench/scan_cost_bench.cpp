@@ -2,18 +2,31 @@
 // run: the program's silent QUICK and COMPREHENSIVE TEST (`talq S C`) on the
 // 128 GiB sample machine (machines/full-scan-128g.json) against the
 // simulator alone, a whole-drive loop of bare READ VERIFY commands written
-// straight to the ports (bench/bare_read_verify.h).  Rounds alternate the
-// three, so a slow stretch of a shared machine slows them alike; each
-// counter is the best round.
+// straight to the ports (bench/bare_read_verify.h).  Each round runs the
+// three one after the other, so the ratios of a round compare runs under the
+// same load; the counters are medians over the rounds (a shared machine's
+// CPU time moves by up to a factor of two from one stretch to the next, and a
+// best-of-rounds ratio would pair rounds that ran under different load).
 //
-// BM_ScanCost counters (ns of CPU a command):
+// BM_ScanCost counters (ns of CPU a command, medians of kRounds rounds):
 //   simulator_ns  the bare loop on the same machine
 //   program_ns    `talq S C` run in this process on the same machine
 //                 (the system on the simulated PC, without talq's host)
 //   talq_ns       the talq binary as a child process, the same run (its
 //                 whole CPU time, start and result file included)
-//   program_ratio, talq_ratio  program_ns and talq_ns over simulator_ns
+//   program_ratio, talq_ratio  the median of each round's program_ns and
+//                 talq_ns over that round's simulator_ns
+//   program_ratio_max, talq_ratio_max  the highest of those ratios
 //   commands      the commands `talq S C` sends
+//
+// BM_BareScan/<GiB> and BM_ProgramScan/<GiB> run one round of the bare loop
+// or of the program in process on the sample machine with its drive made
+// that size, for an instruction count that does not move with load:
+//   valgrind --tool=callgrind --toggle-collect='*RunBareScan*'
+//       build/tests/talq_bench --benchmark_filter='BM_BareScan/16/'
+//   (one command line)
+// (and '*RunProgramInProcess*' with 'BM_ProgramScan/16/'); both report the
+// commands, so instructions a command and their ratio follow.
 //
 // BM_TalqProcess/<GiB> runs `talq S C` as a child on the sample machine with
 // its drive made 1, 16 or 128 GiB: cpu_ms (user and system, the best of
@@ -51,7 +64,8 @@ namespace {
 
 constexpr const char* kSample = TALQ_SOURCE_DIR "/machines/full-scan-128g.json";
 constexpr uint32_t kSampleSectors = 268435455;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
+constexpr uint32_t kSectorsPerGib = 2097152;
 
 double ProcessCpuNs() {
     timespec now{};
@@ -105,6 +119,17 @@ private:
     sim::MachineConfig config_;
     std::string error_;
 };
+
+// The sample machine's drive made `gib` GiB long (its own size from 128).
+uint32_t SectorsOf(int64_t gib) {
+    return gib >= 128 ? kSampleSectors : static_cast<uint32_t>(gib) * kSectorsPerGib;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 struct ChildCost {
     bool ran = false;  // ended by itself with status 0
@@ -229,9 +254,7 @@ void BM_ScanCost(benchmark::State& state) {
         state.SkipWithError(machine.Problem().c_str());
         return;
     }
-    double simulator = 1e18;
-    double program = 1e18;
-    double talq = 1e18;
+    std::vector<double> simulator, program, talq, programRatio, talqRatio;
     uint64_t commands = 0;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
@@ -243,24 +266,58 @@ void BM_ScanCost(benchmark::State& state) {
                 return;
             }
             commands = inProcess.commands;
-            simulator = std::min(simulator, bare.cpuNs / static_cast<double>(bare.commands));
-            program = std::min(program, inProcess.cpuNs / static_cast<double>(commands));
-            talq = std::min(talq, child.cpuNs / static_cast<double>(commands));
+            simulator.push_back(bare.cpuNs / static_cast<double>(bare.commands));
+            program.push_back(inProcess.cpuNs / static_cast<double>(commands));
+            talq.push_back(child.cpuNs / static_cast<double>(commands));
+            programRatio.push_back(program.back() / simulator.back());
+            talqRatio.push_back(talq.back() / simulator.back());
         }
     }
-    state.counters["simulator_ns"] = simulator;
-    state.counters["program_ns"] = program;
-    state.counters["talq_ns"] = talq;
-    state.counters["program_ratio"] = program / simulator;
-    state.counters["talq_ratio"] = talq / simulator;
+    state.counters["simulator_ns"] = Median(simulator);
+    state.counters["program_ns"] = Median(program);
+    state.counters["talq_ns"] = Median(talq);
+    state.counters["program_ratio"] = Median(programRatio);
+    state.counters["talq_ratio"] = Median(talqRatio);
+    state.counters["program_ratio_max"] = *std::max_element(programRatio.begin(), programRatio.end());
+    state.counters["talq_ratio_max"] = *std::max_element(talqRatio.begin(), talqRatio.end());
     state.counters["commands"] = static_cast<double>(commands);
 }
 BENCHMARK(BM_ScanCost)->Iterations(1)->Unit(benchmark::kSecond);
 
+// One round of the bare loop, or of the program in process, on a drive of
+// the benchmark's argument in GiB: for instruction counts (see the top).
+void BM_BareScan(benchmark::State& state) {
+    const SizedMachine machine(SectorsOf(state.range(0)));
+    if (!machine.Problem().empty()) {
+        state.SkipWithError(machine.Problem().c_str());
+        return;
+    }
+    BareRun run;
+    for (auto _ : state) run = RunBareScan(machine.Config());
+    state.counters["commands"] = static_cast<double>(run.commands);
+    state.counters["ns_a_command"] = run.cpuNs / static_cast<double>(run.commands);
+}
+BENCHMARK(BM_BareScan)->Arg(1)->Arg(16)->Arg(128)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ProgramScan(benchmark::State& state) {
+    const SizedMachine machine(SectorsOf(state.range(0)));
+    if (!machine.Problem().empty()) {
+        state.SkipWithError(machine.Problem().c_str());
+        return;
+    }
+    InProcessRun run;
+    for (auto _ : state) run = RunProgramInProcess(machine.Config());
+    if (run.status != 0 || run.commands == 0) {
+        state.SkipWithError("talq S C did not pass on the sample machine");
+        return;
+    }
+    state.counters["commands"] = static_cast<double>(run.commands);
+    state.counters["ns_a_command"] = run.cpuNs / static_cast<double>(run.commands);
+}
+BENCHMARK(BM_ProgramScan)->Arg(1)->Arg(16)->Arg(128)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 void BM_TalqProcess(benchmark::State& state) {
-    const uint32_t gib = static_cast<uint32_t>(state.range(0));
-    const uint32_t sectors = gib >= 128 ? kSampleSectors : gib * 2097152u;
-    const SizedMachine machine(sectors);
+    const SizedMachine machine(SectorsOf(state.range(0)));
     if (!machine.Problem().empty()) {
         state.SkipWithError(machine.Problem().c_str());
         return;
