@@ -57,15 +57,18 @@ void Settle(const Channel& channel) {
     for (int i = 0; i < 4; ++i) platform::InByte(channel.control);
 }
 
-bool WaitNotBusy(const Channel& channel) {
+// Polls `port` until `mask` reads clear; false after kBusyLimitTicks.
+bool WaitClear(uint16_t port, uint8_t mask) {
     const uint32_t start = platform::BiosTickCount();
-    while (platform::InByte(channel.control) & kStatusBsy) {
+    while (platform::InByte(port) & mask) {
         uint32_t now = platform::BiosTickCount();
         if (now < start) now += platform::kTicksPerDay;  // midnight passed
         if (now - start > kBusyLimitTicks) return false;
     }
     return true;
 }
+
+bool WaitNotBusy(const Channel& channel) { return WaitClear(channel.control, kStatusBsy); }
 
 // The registers as the operation left them; status last, as reading it
 // acknowledges the device's interrupt.
@@ -146,6 +149,12 @@ void SoftReset(const Channel& channel) {
     platform::Machine().DelayMs(1);
     platform::OutByte(channel.control, kControlNone);
     platform::Machine().DelayMs(2);
+    // The reset selects device 0.  QEMU carries it out a moment after the
+    // control write, later still on a busy host, and until then a device 1
+    // that is not there reads as idle and writes to the task file are
+    // ignored: wait for the device register to show device 0 first.
+    if (!WaitClear(channel.base + kRegDevice, ata::kDeviceSlave))
+        platform::DosPrint("probe device 1 still selected after SRST\n");
     if (!WaitNotBusy(channel)) platform::DosPrint("probe busy after SRST\n");
 }
 
