@@ -1,21 +1,27 @@
 """Benchmark: what the engine's all-area scan of a 4 GiB QEMU disk costs the
 emulator against a bare loop of the same READ VERIFY commands through the
-same port code (and the same commands through the command layer alone), in
-QEMU's process CPU time (user and system, from the kernel's account of the
-ended child), not in time stamps taken in the guest, which measure the host's
-scheduling as much as the guest.
+same port code, in QEMU's process CPU time (user and system, from the
+kernel's account of the ended child), not in time stamps taken in the guest,
+which measure the host's scheduling as much as the guest.  Between the two:
+the command layer's port accesses alone ("floor": the same accesses in the
+same order with the same values as the engine's passing command, and
+nothing else) and the command layer alone without the scan ("layer").  So
+floor / bare is what the command layer's protocol costs against the bare
+loop, and engine / floor what the program adds beyond its protocol.
 
 Each boot of the check kernel runs one kind of scan ("check bench
-engine|bare|layer N"): a first round behind the check kernel's port watch,
-which counts the port accesses and keyboard checks a command, then N timed
-rounds over the whole disk with nothing in front of the PC backend, as the
-TALQ kernel reaches the ports.  The same kind booted with N = 0 is taken off,
+bare|floor|layer|engine N"): a first round behind the check kernel's port
+watch, which counts the port accesses a command by kind, the keyboard checks
+and tick readings, and takes a digest of the access sequence (the floor's
+must equal the layer's and the engine's, or the benchmark stops), then N
+timed rounds over the whole disk with nothing in front of the PC backend, as
+the TALQ kernel reaches the ports.  The same kind booted with N = 0 is taken off,
 so the boot, the drive's preparation, the counted round and the first
 translation of the scan's code all fall out, and what is left is N rounds of
 commands alone.  Runs alternate the kinds, so a slow stretch of a shared
-machine slows them alike.  Prints each run and the best of each kind, the
-ratio engine / bare and the accesses a command; measured and reported, never
-asserted.
+machine slows them alike.  Prints each run, the best and the median of each
+kind and of each run's ratios, and the accesses a command; measured and
+reported, never asserted.
 
     python3 tests/bench/qemu_scan_bench.py build/pc/talq-check.elf [runs] [rounds]
 """
@@ -23,6 +29,7 @@ asserted.
 import os
 import re
 import resource
+import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "qemu"))
@@ -30,9 +37,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from qemu_driver import Disk, Guest  # noqa: E402
 
 SECTORS_4GIB = 4 * 1024 * 1024 * 2
-KINDS = ("bare", "layer", "engine")
+KINDS = ("bare", "floor", "layer", "engine")
+# The ratios reported, numerator first.
+RATIOS = (("floor", "bare"), ("engine", "floor"), ("layer", "floor"), ("engine", "bare"))
+# Kinds whose port sequence must be the engine's.
+SAME_SEQUENCE = ("floor", "layer", "engine")
 COUNTED = re.compile(r"^bench (\w+) counted: (\d+) commands, (\d+) failed, ([\d.]+) port accesses, "
                      r"([\d.]+) key checks a command$", re.M)
+ACCESSES = re.compile(r"^bench (\w+) accesses: (.*) a command; sequence ([0-9a-f]{8})$", re.M)
 ROUND = re.compile(r"^bench (\w+) round \d+: (\d+) commands, (\d+) failed$", re.M)
 
 
@@ -42,21 +54,31 @@ def children_cpu():
 
 
 def boot(kernel, kind, rounds, disk):
-    """One boot: QEMU's CPU seconds, the counted round's (port accesses,
-    key checks) a command, and the commands of the timed rounds."""
+    """One boot: QEMU's CPU seconds, what the counted round saw a command
+    (port accesses, key checks, accesses by kind, sequence digest), and the
+    commands of the timed rounds."""
     before = children_cpu()
     with Guest(kernel=kernel, append="bench %s %d" % (kind, rounds), disks=(disk,)) as guest:
         status = guest.exit_status(limit=900)
         serial = guest.serial()
     cpu = children_cpu() - before
     counted = COUNTED.search(serial)
+    by_kind = ACCESSES.search(serial)
     timed = [m for m in ROUND.finditer(serial) if m.group(1) == kind]
     failed = (int(counted.group(3)) if counted else 0) + sum(int(m.group(3)) for m in timed)
-    if status != 0 or counted is None or len(timed) != rounds or failed:
+    if status != 0 or counted is None or by_kind is None or len(timed) != rounds or failed:
         raise SystemExit("bench %s %d: status %d, %d failed:\n%s"
                          % (kind, rounds, status, failed, serial))
-    accesses = (float(counted.group(4)), float(counted.group(5)))
-    return cpu, accesses, sum(int(m.group(2)) for m in timed)
+    seen = {"accesses": float(counted.group(4)), "key checks": float(counted.group(5)),
+            "by kind": by_kind.group(2), "sequence": by_kind.group(3)}
+    return cpu, seen, sum(int(m.group(2)) for m in timed)
+
+
+def check_sequences(seen):
+    """Stops unless the floor sent and saw what the engine did."""
+    digests = {kind: seen[kind]["sequence"] for kind in SAME_SEQUENCE}
+    if len(set(digests.values())) != 1:
+        raise SystemExit("the port sequences differ: %s" % digests)
 
 
 def main():
@@ -64,24 +86,36 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     disk = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", sectors=SECTORS_4GIB)
-    best = {}
-    accesses = {}
+    per_run = {kind: [] for kind in KINDS}
+    ratios = {pair: [] for pair in RATIOS}
+    seen = {}
     for run in range(1, runs + 1):
         per_command = {}
         for kind in KINDS:
-            base, accesses[kind], _ = boot(kernel, kind, 0, disk)
+            base, seen[kind], _ = boot(kernel, kind, 0, disk)
             cpu, _, commands = boot(kernel, kind, rounds, disk)
             per_command[kind] = (cpu - base) / commands * 1e6
-            best[kind] = min(best.get(kind, per_command[kind]), per_command[kind])
+            per_run[kind].append(per_command[kind])
             print("run %d: %s %.3f s CPU without timed rounds, %.3f s with %d (%d commands): "
                   "%.2f us CPU a command" % (run, kind, base, cpu, rounds, commands,
                                              per_command[kind]))
-        print("run %d: ratio engine / bare %.2f" % (run, per_command["engine"] / per_command["bare"]))
-    print("best: bare %.2f us, command layer %.2f us, engine %.2f us CPU a command; "
-          "ratio engine / bare %.2f" % (best["bare"], best["layer"], best["engine"],
-                                        best["engine"] / best["bare"]))
+        check_sequences(seen)
+        for pair in RATIOS:
+            ratios[pair].append(per_command[pair[0]] / per_command[pair[1]])
+        print("run %d: %s" % (run, ", ".join("%s / %s %.2f" % (pair + (ratios[pair][-1],))
+                                             for pair in RATIOS)))
+    print("%d runs of %d rounds (%d commands a round)" % (runs, rounds, commands // max(rounds, 1)))
     for kind in KINDS:
-        print("a %s command: %.1f port accesses, %.1f keyboard checks" % ((kind,) + accesses[kind]))
+        print("%s: best %.2f us, median %.2f us CPU a command"
+              % (kind, min(per_run[kind]), statistics.median(per_run[kind])))
+    for pair in RATIOS:
+        print("%s / %s: best kinds %.2f, median of the runs' ratios %.2f"
+              % (pair + (min(per_run[pair[0]]) / min(per_run[pair[1]]),
+                         statistics.median(ratios[pair]))))
+    for kind in KINDS:
+        print("a %s command: %.1f port accesses (%s), %.1f keyboard checks; sequence %s"
+              % (kind, seen[kind]["accesses"], seen[kind]["by kind"], seen[kind]["key checks"],
+                 seen[kind]["sequence"]))
 
 
 if __name__ == "__main__":

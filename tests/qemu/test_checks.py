@@ -1,5 +1,6 @@
 """The check kernel in QEMU: the PC backend's tick counter against the
-host's clock, and the engine's own media steps on QEMU's drive.
+host's clock, the engine's own media steps on QEMU's drive, and the scan
+benchmark's protocol floor against the engine.
 
 Run by ctest with TALQ_PC_CHECK_KERNEL set; by hand:
 TALQ_PC_CHECK_KERNEL=build/pc/talq-check.elf python3 -m unittest test_checks
@@ -116,6 +117,40 @@ class MediaSteps(unittest.TestCase):
         self.assertEqual(steps["seek"], [1, 0, 0, 0, 0, READS, len(bad)])
         logged = [int(line.split()[2]) for line in report if line.startswith("media logged ")]
         self.assertEqual(logged, bad)
+
+
+class ScanBenchFloor(unittest.TestCase):
+    """The scan benchmark's "floor" stands for the command layer's protocol
+    alone: it must reach the ports exactly as the engine's scan does (the
+    same accesses in the same order with the same values, so the same
+    digest), without the engine's tick readings and keyboard checks.  A
+    size that is no multiple of 256 sectors makes both shorten the last
+    command."""
+
+    SECTORS = 65536 + 77
+    ACCESSES = re.compile(r"^bench (\w+) accesses: ([\d.]+) alternate-status reads, "
+                          r"([\d.]+) status reads, ([\d.]+) other reads, ([\d.]+) writes, "
+                          r"([\d.]+) tick readings a command; sequence ([0-9a-f]{8})$")
+
+    def counted(self, kind):
+        disk = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", sectors=self.SECTORS)
+        with Guest(kernel=CHECK_KERNEL, append="bench %s 0" % kind, disks=(disk,)) as guest:
+            status = guest.exit_status(limit=120)
+            report = lines(guest, "bench ")
+        self.assertEqual(status, 0, "\n".join(report))
+        commands = "bench %s counted: %d commands, 0 failed, " % (kind, (self.SECTORS + 255) // 256)
+        self.assertTrue(any(line.startswith(commands) for line in report), "\n".join(report))
+        match = next(filter(None, map(self.ACCESSES.match, report)))
+        return match.groups()[1:]
+
+    def test_the_floor_sends_and_sees_what_the_engine_does_without_its_tick_readings(self):
+        floor = self.counted("floor")
+        engine = self.counted("engine")
+        # alternate status, status, other reads, writes; then the digest
+        self.assertEqual(floor[:4], ("11.0", "3.0", "6.0", "8.0"))
+        self.assertEqual(floor[:4], engine[:4])
+        self.assertEqual(floor[5], engine[5])
+        self.assertEqual((floor[4], engine[4]), ("0.0", "6.0"))
 
 
 if __name__ == "__main__":

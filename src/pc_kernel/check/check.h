@@ -19,7 +19,7 @@ CTalq* PrepareDrive(MediaWatch** watch);
 // Each returns the exit status.
 int RunClockCheck();
 int RunMediaCheck();
-// `kind`: bare, layer or engine; a counted round and `timedRounds` more.
+// `kind`: bare, floor, layer or engine; a counted round and `timedRounds` more.
 int RunScanBench(const char* kind, int timedRounds);
 
 // Milliseconds between two tick counts, across midnight.

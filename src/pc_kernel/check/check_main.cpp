@@ -2,8 +2,9 @@
 // check clock   a slow read timed by the tick counter (lines "clock ...")
 // check media   the engine's media steps on position 0 (lines "media ...")
 // check bench K [N]  the all-area scan (K engine), a bare READ VERIFY loop
-//               (K bare) or the command layer alone (K layer): a counted
-//               round, then N timed rounds (3 if not given; "bench ...")
+//               (K bare), the command layer alone (K layer) or its port
+//               accesses alone (K floor): a counted round, then N timed
+//               rounds (3 if not given; "bench ...")
 #include <cstring>
 
 #include "pc_kernel/check/check.h"

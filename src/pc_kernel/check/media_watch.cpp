@@ -36,10 +36,34 @@ uint8_t SenseByte(uint32_t index) {
     }
 }
 
+constexpr uint32_t kFnvPrime = 16777619u;
+
 }  // namespace
 
+// FNV-1a over the access's bytes.
+void VerifyTrace::Accessed(bool write, uint16_t port, uint32_t value) {
+    ++portAccesses;
+    if (write) {
+        ++writes;
+    } else if (port == kAlternateStatus) {
+        ++alternateStatusReads;
+    } else if (port == kStatusCommand) {
+        ++statusReads;
+    } else {
+        ++otherReads;
+    }
+    const uint32_t bytes[] = {write ? 1u : 0u, port & 0xFFu, uint32_t{port} >> 8, value & 0xFFu,
+                              value >> 8u & 0xFFu};
+    for (const uint32_t byte : bytes) sequence = (sequence ^ byte) * kFnvPrime;
+}
+
 uint8_t MediaWatch::InByte(uint16_t port) {
-    ++trace.portAccesses;
+    const uint8_t value = AnsweredByte(port);
+    trace.Accessed(false, port, value);
+    return value;
+}
+
+uint8_t MediaWatch::AnsweredByte(uint16_t port) {
     if (answeringSense_) {
         if (port == kStatusCommand || port == kAlternateStatus) {
             return senseWordsLeft_ != 0 ? kStatusDataReady : kStatusReady;
@@ -52,7 +76,7 @@ uint8_t MediaWatch::InByte(uint16_t port) {
 }
 
 void MediaWatch::OutByte(uint16_t port, uint8_t value) {
-    ++trace.portAccesses;
+    trace.Accessed(true, port, value);
     if (port >= kBase && port <= kStatusCommand) block_[port - kBase] = value;
     if (port == kStatusCommand) {
         CommandWritten(value);
@@ -88,14 +112,20 @@ uint16_t MediaWatch::NextSenseWord() {
 }
 
 uint16_t MediaWatch::InWord(uint16_t port) {
-    ++trace.portAccesses;
-    if (answeringSense_ && port == kData) return NextSenseWord();
-    return ForwardingBackend::InWord(port);
+    const uint16_t value =
+        answeringSense_ && port == kData ? NextSenseWord() : ForwardingBackend::InWord(port);
+    trace.Accessed(false, port, value);
+    return value;
 }
 
 bool MediaWatch::KeyCheck(platform::KeyStroke* next) {
     ++trace.keyChecks;
     return ForwardingBackend::KeyCheck(next);
+}
+
+uint32_t MediaWatch::TickCount() {
+    ++trace.tickReadings;
+    return ForwardingBackend::TickCount();
 }
 
 void MediaWatch::InDwords(uint16_t port, uint32_t* dest, uint32_t count) {

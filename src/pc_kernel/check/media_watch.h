@@ -25,7 +25,20 @@ struct VerifyTrace {
     uint32_t gaps = 0;   // commands that did not start behind the previous one
     uint32_t reads = 0;  // READ SECTORS commands
     uint32_t portAccesses = 0;  // byte and word accesses of any port
+    // The same accesses by kind: alternate-status reads, status reads,
+    // reads of any other port, writes.
+    uint32_t alternateStatusReads = 0;
+    uint32_t statusReads = 0;
+    uint32_t otherReads = 0;
+    uint32_t writes = 0;
     uint32_t keyChecks = 0;     // each reads the keyboard controller's status once
+    uint32_t tickReadings = 0;  // each reads the time-stamp counter
+    // A digest of every access in order (direction, port, value): two scans
+    // with the same digest sent and saw the same bytes at the same ports.
+    uint32_t sequence = kSequenceStart;
+
+    static constexpr uint32_t kSequenceStart = 2166136261u;
+    void Accessed(bool write, uint16_t port, uint32_t value);
 };
 
 class MediaWatch : public platform::ForwardingBackend {
@@ -37,10 +50,13 @@ public:
     uint16_t InWord(uint16_t port) override;
     void InDwords(uint16_t port, uint32_t* dest, uint32_t count) override;
     bool KeyCheck(platform::KeyStroke* next) override;
+    uint32_t TickCount() override;
 
     VerifyTrace trace;
 
 private:
+    // What a byte read answers: the drive's byte, or the watch's own.
+    uint8_t AnsweredByte(uint16_t port);
     void CommandWritten(uint8_t command);
     uint16_t NextSenseWord();
 
