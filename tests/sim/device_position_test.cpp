@@ -127,6 +127,20 @@ TEST_F(DevicePositionTest, TheChannelDrivesTheDeviceThroughTheRegisterProtocol) 
     EXPECT_EQ(trace[2].kind, sim::TraceEntry::Kind::Reset);
 }
 
+// The channel reaches a simulated drive without its device interface; a
+// device put in the drive's place must answer instead of the drive it
+// replaced.
+TEST_F(DevicePositionTest, ADeviceAttachedInPlaceOfASimulatedDriveAnswers) {
+    Boot(MachineWith({Drive(0)}));
+    Select(0);
+    EXPECT_EQ(AltStatus(0), kStatusDrdy | kStatusDsc) << "the simulated drive";
+    machine->Channel(0).Attach(0, std::make_unique<RecordingDevice>(&log));
+    EXPECT_EQ(AltStatus(0), kStatusDrdy | kStatusDrq);
+    EXPECT_EQ(In(0, kRegLbaMid), 0x14);
+    EXPECT_EQ(In(0, kRegStatus), kStatusDrdy);
+    EXPECT_EQ(log, (std::vector<std::string>{"read 4", "read 7"}));
+}
+
 TEST_F(DevicePositionTest, AnEmptyNeighbourShowsTheDevicesShadowRegisters) {
     sim::DriveConfig real;
     real.position = 2;

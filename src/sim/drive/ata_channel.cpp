@@ -25,6 +25,7 @@ AtaChannel::~AtaChannel() = default;
 
 void AtaChannel::Attach(int device, std::unique_ptr<ChannelDevice> attached) {
     devices_[device] = std::move(attached);
+    simulated_[device] = nullptr;
     tracesItself_[device] = devices_[device]->TraceTo(trace_, Position(device), &written_);
 }
 
@@ -67,8 +68,7 @@ void AtaChannel::NoteFirstRead() {
     if (trace_ != nullptr) trace_->Addressed(Position(selected_));
 }
 
-uint8_t AtaChannel::ReadRegister(uint8_t offset) {
-    NoteRead();
+uint8_t AtaChannel::ReadOtherRegister(uint8_t offset) {
     // A device that records its own commands ends its own trace entries, so
     // its reads are passed straight through.
     if (tracesItself_[selected_]) return devices_[selected_]->ReadRegister(offset);
@@ -89,8 +89,7 @@ uint8_t AtaChannel::EmptyPositionRegister(uint8_t offset) {
     return floatValue_;
 }
 
-uint8_t AtaChannel::ReadAlternateStatus() {
-    NoteRead();
+uint8_t AtaChannel::OtherAlternateStatus() {
     if (tracesItself_[selected_]) return devices_[selected_]->ReadAltStatus();
     if (ChannelDevice* device = Selected()) return TraceEnd(device->ReadAltStatus());
     return AbsentStatus();

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "sim/core/clock.h"
+#include "sim/drive/ata_drive.h"
 #include "sim/drive/channel_device.h"
 #include "sim/drive/command_trace.h"
 
@@ -54,6 +55,12 @@ public:
 
     // Puts a device at position `device` (0 master, 1 slave).
     void Attach(int device, std::unique_ptr<ChannelDevice> attached);
+    // The simulated drive is reached without a virtual call.
+    void Attach(int device, std::unique_ptr<AtaDrive> attached) {
+        AtaDrive* drive = attached.get();
+        Attach(device, std::unique_ptr<ChannelDevice>(std::move(attached)));
+        simulated_[device] = drive;
+    }
     // "primary master" ... "secondary slave": how lines about a device start.
     std::string Label(int device) const;
     // Where devices log host protocol mistakes and broken model invariants.
@@ -62,7 +69,13 @@ public:
     AtaChannel& operator=(const AtaChannel&) = delete;
 
     // offset 0 is the data register (16 bits), 1..7 the byte registers.
-    uint8_t ReadRegister(uint8_t offset);
+    // A host reads the registers of a simulated drive many times a command,
+    // so that read is inline; the drive ends its own trace entries.
+    uint8_t ReadRegister(uint8_t offset) {
+        NoteRead();
+        if (AtaDrive* drive = simulated_[selected_]) return drive->ReadRegister(offset);
+        return ReadOtherRegister(offset);
+    }
     void WriteRegister(uint8_t offset, uint8_t value);
     uint16_t ReadData();
     // The selected device's data-in words that can move at once (see
@@ -70,7 +83,11 @@ public:
     size_t DataWordsReady();
     void ReadDataWords(uint8_t* bytes, size_t words);
     void WriteData(uint16_t value);
-    uint8_t ReadAlternateStatus();
+    uint8_t ReadAlternateStatus() {
+        NoteRead();
+        if (AtaDrive* drive = simulated_[selected_]) return drive->ReadAltStatus();
+        return OtherAlternateStatus();
+    }
     void WriteDeviceControl(uint8_t value);
 
     // For tests and tools: the device at `device`, null when the position
@@ -96,6 +113,9 @@ private:
     }
     void NoteFirstRead();
     uint8_t TraceEnd(uint8_t status);
+    // Reads of a position that holds no simulated drive.
+    uint8_t ReadOtherRegister(uint8_t offset);
+    uint8_t OtherAlternateStatus();
     uint8_t EmptyPositionRegister(uint8_t offset);
 
     // The register copy of an empty position, by register offset (1 error
@@ -108,6 +128,7 @@ private:
     Clock& clock_;
     std::array<std::unique_ptr<ChannelDevice>, 2> devices_;
     std::array<bool, 2> tracesItself_{};  // the device records its own commands
+    std::array<AtaDrive*, 2> simulated_{};  // the device when it is a simulated drive
     std::vector<std::string> violations_;
     CommandTrace* trace_ = nullptr;
     std::array<uint8_t, 8> written_{};  // the command block as last written

@@ -71,13 +71,6 @@ void AtaDrive::Update() {
     RunAfterBusy();
 }
 
-// A device that cannot take a command yet: polling it lets time pass.
-bool AtaDrive::Waiting() const {
-    if (registers_.status & kStatusBsy) return true;
-    return phase_ == Phase::Idle && !stuckDrq_ &&
-           (registers_.status & (kStatusDrdy | kStatusDf)) != kStatusDrdy;
-}
-
 // The status is sampled before the clock moves, so a host sees BSY at least
 // once after every command, as on hardware; the next poll sees the progress.
 uint8_t AtaDrive::PollStatus() {
@@ -398,7 +391,8 @@ bool AtaDrive::Implemented(const CommandEntry& entry) const {
 
 // --- Registers.
 
-uint8_t AtaDrive::ReadRegister(uint8_t offset) {
+// A read of a drive that is busy or waiting to become ready.
+uint8_t AtaDrive::ReadRegisterMoving(uint8_t offset) {
     if (offset == kRegStatus) {
         const uint8_t status = PollStatus();
         interruptPending_ = false;
@@ -407,20 +401,6 @@ uint8_t AtaDrive::ReadRegister(uint8_t offset) {
     Update();
     if (registers_.status & kStatusBsy) return registers_.status;
     return ShadowRegister(offset);
-}
-
-uint8_t AtaDrive::ReadAltStatus() { return PollStatus(); }
-
-uint8_t AtaDrive::ShadowRegister(uint8_t offset) const {
-    switch (offset) {
-        case kRegError: return registers_.error;
-        case kRegSectorCount: return registers_.sectorCount;
-        case kRegLbaLow: return registers_.lbaLow;
-        case kRegLbaMid: return registers_.lbaMid;
-        case kRegLbaHigh: return registers_.lbaHigh;
-        case kRegDevice: return registers_.device;
-        default: return registers_.status;
-    }
 }
 
 void AtaDrive::WriteRegister(uint8_t offset, uint8_t value, bool selected) {

@@ -26,6 +26,7 @@
 
 #include "platform/task_file.h"
 #include "sim/core/clock.h"
+#include "sim/drive/ata_registers.h"
 #include "sim/drive/channel_device.h"
 #include "sim/drive/command_trace.h"
 #include "sim/drive/data_phase.h"
@@ -46,12 +47,22 @@ public:
 
     // --- The channel's side: register accesses (offsets of ata_registers.h).
     // Reading Status (offset 7) clears a pending interrupt; while BSY every
-    // command block register reads as Status.
-    uint8_t ReadRegister(uint8_t offset) override;
-    uint8_t ReadAltStatus() override;
+    // command block register reads as Status.  A drive at rest (not busy,
+    // not waiting to become ready) answers at once: a host reads its
+    // registers many times a command, so that case is inline.
+    uint8_t ReadRegister(uint8_t offset) override {
+        if (!AtRest()) return ReadRegisterMoving(offset);
+        if (offset == ata::kRegStatus) interruptPending_ = false;
+        return ShadowRegister(offset);
+    }
+    uint8_t ReadAltStatus() override { return AtRest() ? registers_.status : PollStatus(); }
     // The latched value of register 1..6 without side effects (what this
-    // drive shows when its absent neighbour is selected).
-    uint8_t ShadowRegister(uint8_t offset) const override;
+    // drive shows when its absent neighbour is selected); Status for any
+    // other offset.
+    uint8_t ShadowRegister(uint8_t offset) const override {
+        return offset < kShadowByOffset.size() ? registers_.*kShadowByOffset[offset]
+                                               : registers_.status;
+    }
     // A write of register 1..6; `selected` when the host addresses this drive.
     void WriteRegister(uint8_t offset, uint8_t value, bool selected) override;
     void WriteCommand(uint8_t opcode) override;
@@ -90,11 +101,26 @@ private:
     enum class Phase : uint8_t { Idle, Busy, DataIn, DataOut, Reset };
     enum class AfterBusy : uint8_t { Complete, InBlock, OutReady, OutBlock, ResetDone };
 
+    // The register each offset reads when the drive is not busy.
+    static constexpr std::array<uint8_t platform::ResultRegisters::*, 8> kShadowByOffset = {
+        &platform::ResultRegisters::status,      &platform::ResultRegisters::error,
+        &platform::ResultRegisters::sectorCount, &platform::ResultRegisters::lbaLow,
+        &platform::ResultRegisters::lbaMid,      &platform::ResultRegisters::lbaHigh,
+        &platform::ResultRegisters::device,      &platform::ResultRegisters::status};
+
     // --- Time and the phases of a command.
     void Update();
     void RunAfterBusy();
     uint8_t PollStatus();
-    bool Waiting() const;
+    uint8_t ReadRegisterMoving(uint8_t offset);
+    // A device that cannot take a command yet: polling it lets time pass.
+    bool Waiting() const {
+        if (registers_.status & ata::kStatusBsy) return true;
+        return phase_ == Phase::Idle && !stuckDrq_ &&
+               (registers_.status & (ata::kStatusDrdy | ata::kStatusDf)) != ata::kStatusDrdy;
+    }
+    // Neither the clock nor a poll can change what the registers show.
+    bool AtRest() const { return phase_ != Phase::Busy && !Waiting(); }
     uint8_t ReadyBits() const;
     void StartBusy(uint64_t busyNs, AfterBusy after);
     void RaiseDrq(Phase phase);
