@@ -9,19 +9,21 @@ nothing else) and the command layer alone without the scan ("layer").  So
 floor / bare is what the command layer's protocol costs against the bare
 loop, and engine / floor what the program adds beyond its protocol.
 
-Each boot of the check kernel runs one kind of scan ("check bench
-bare|floor|layer|engine N"): a first round behind the check kernel's port
-watch, which counts the port accesses a command by kind, the keyboard checks
-and tick readings, and takes a digest of the access sequence (the floor's
-must equal the layer's and the engine's, or the benchmark stops), then N
-timed rounds over the whole disk with nothing in front of the PC backend, as
-the TALQ kernel reaches the ports.  The same kind booted with N = 0 is taken off,
-so the boot, the drive's preparation, the counted round and the first
-translation of the scan's code all fall out, and what is left is N rounds of
-commands alone.  Runs alternate the kinds, so a slow stretch of a shared
-machine slows them alike.  Prints each run, the best and the median of each
-kind and of each run's ratios, and the accesses a command; measured and
-reported, never asserted.
+Two kernels: the check kernel counts one round of each kind behind its port
+watch ("check bench K": the port accesses a command by kind, the keyboard
+checks and tick readings, and a digest of the access sequence, which must be
+the same for floor, layer and engine, or the benchmark stops); the bench
+kernel beside it (talq-bench.elf, built on demand:
+`cmake --build build --target talq_pc_bench`) times them ("bench K N": N
+rounds over the whole disk).  The bench kernel has no port watch, so the
+compiler treats the PC backend as the one behind every port access, as in
+the TALQ kernel; in the check kernel every access is a call through the
+machine interface.  The same kind booted with N = 0 is taken off, so the
+boot, the drive's preparation and the first translation of the scan's code
+fall out, and what is left is N rounds of commands alone.  Runs alternate
+the kinds, so a slow stretch of a shared machine slows them alike.  Prints
+each run, the best and the median of each kind and of each run's ratios, and
+the accesses a command; measured and reported, never asserted.
 
     python3 tests/bench/qemu_scan_bench.py build/pc/talq-check.elf [runs] [rounds]
 """
@@ -53,25 +55,37 @@ def children_cpu():
     return usage.ru_utime + usage.ru_stime
 
 
-def boot(kernel, kind, rounds, disk):
-    """One boot: QEMU's CPU seconds, what the counted round saw a command
-    (port accesses, key checks, accesses by kind, sequence digest), and the
-    commands of the timed rounds."""
+def boot(kernel, append, disk):
+    """One boot: QEMU's CPU seconds and the guest's serial output."""
     before = children_cpu()
-    with Guest(kernel=kernel, append="bench %s %d" % (kind, rounds), disks=(disk,)) as guest:
+    with Guest(kernel=kernel, append=append, disks=(disk,)) as guest:
         status = guest.exit_status(limit=900)
         serial = guest.serial()
-    cpu = children_cpu() - before
-    counted = COUNTED.search(serial)
+    if status != 0:
+        raise SystemExit("%s: status %d:\n%s" % (append, status, serial))
+    return children_cpu() - before, serial
+
+
+def counted(kernel, kind, disk):
+    """What the check kernel's counted round saw a command: port accesses,
+    key checks, the accesses by kind and the sequence digest."""
+    _, serial = boot(kernel, "bench %s" % kind, disk)
+    total = COUNTED.search(serial)
     by_kind = ACCESSES.search(serial)
-    timed = [m for m in ROUND.finditer(serial) if m.group(1) == kind]
-    failed = (int(counted.group(3)) if counted else 0) + sum(int(m.group(3)) for m in timed)
-    if status != 0 or counted is None or by_kind is None or len(timed) != rounds or failed:
-        raise SystemExit("bench %s %d: status %d, %d failed:\n%s"
-                         % (kind, rounds, status, failed, serial))
-    seen = {"accesses": float(counted.group(4)), "key checks": float(counted.group(5)),
+    if total is None or by_kind is None or int(total.group(3)):
+        raise SystemExit("bench %s counted:\n%s" % (kind, serial))
+    return {"accesses": float(total.group(4)), "key checks": float(total.group(5)),
             "by kind": by_kind.group(2), "sequence": by_kind.group(3)}
-    return cpu, seen, sum(int(m.group(2)) for m in timed)
+
+
+def timed(kernel, kind, rounds, disk):
+    """The bench kernel's CPU seconds for `rounds` rounds of `kind`, and the
+    commands they sent."""
+    cpu, serial = boot(kernel, "bench %s %d" % (kind, rounds), disk)
+    done = [m for m in ROUND.finditer(serial) if m.group(1) == kind]
+    if len(done) != rounds or any(int(m.group(3)) for m in done):
+        raise SystemExit("bench %s %d:\n%s" % (kind, rounds, serial))
+    return cpu, sum(int(m.group(2)) for m in done)
 
 
 def check_sequences(seen):
@@ -82,24 +96,25 @@ def check_sequences(seen):
 
 
 def main():
-    kernel = sys.argv[1]
+    check_kernel = sys.argv[1]
+    bench_kernel = os.path.join(os.path.dirname(check_kernel), "talq-bench.elf")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     disk = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", sectors=SECTORS_4GIB)
     per_run = {kind: [] for kind in KINDS}
     ratios = {pair: [] for pair in RATIOS}
-    seen = {}
+    seen = {kind: counted(check_kernel, kind, disk) for kind in KINDS}
+    check_sequences(seen)
     for run in range(1, runs + 1):
         per_command = {}
         for kind in KINDS:
-            base, seen[kind], _ = boot(kernel, kind, 0, disk)
-            cpu, _, commands = boot(kernel, kind, rounds, disk)
+            base, _ = timed(bench_kernel, kind, 0, disk)
+            cpu, commands = timed(bench_kernel, kind, rounds, disk)
             per_command[kind] = (cpu - base) / commands * 1e6
             per_run[kind].append(per_command[kind])
             print("run %d: %s %.3f s CPU without timed rounds, %.3f s with %d (%d commands): "
                   "%.2f us CPU a command" % (run, kind, base, cpu, rounds, commands,
                                              per_command[kind]))
-        check_sequences(seen)
         for pair in RATIOS:
             ratios[pair].append(per_command[pair[0]] / per_command[pair[1]])
         print("run %d: %s" % (run, ", ".join("%s / %s %.2f" % (pair + (ratios[pair][-1],))

@@ -134,7 +134,7 @@ class ScanBenchFloor(unittest.TestCase):
 
     def counted(self, kind):
         disk = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", sectors=self.SECTORS)
-        with Guest(kernel=CHECK_KERNEL, append="bench %s 0" % kind, disks=(disk,)) as guest:
+        with Guest(kernel=CHECK_KERNEL, append="bench %s" % kind, disks=(disk,)) as guest:
             status = guest.exit_status(limit=120)
             report = lines(guest, "bench ")
         self.assertEqual(status, 0, "\n".join(report))

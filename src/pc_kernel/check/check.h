@@ -11,16 +11,16 @@ namespace check {
 
 class MediaWatch;
 
-// The application object with its buffers and records, the drive at
-// position 0 identified, and the media watch installed in front of the
-// machine; null (and a line saying why) when that fails.
+// The media watch installed in front of the machine, then the drive at
+// position 0 identified (scan::IdentifyDrive, lines "media ...").
 CTalq* PrepareDrive(MediaWatch** watch);
 
 // Each returns the exit status.
 int RunClockCheck();
 int RunMediaCheck();
-// `kind`: bare, floor, layer or engine; a counted round and `timedRounds` more.
-int RunScanBench(const char* kind, int timedRounds);
+// One round of a scan of `kind` (bare, floor, layer or engine: see
+// scan_kinds.h) behind the media watch, and what it counted a command.
+int RunScanBench(const char* kind);
 
 // Milliseconds between two tick counts, across midnight.
 uint32_t TicksToMs(uint32_t start, uint32_t end);

@@ -1,13 +1,10 @@
 // check probe   the port probe (lines "probe ...")
 // check clock   a slow read timed by the tick counter (lines "clock ...")
 // check media   the engine's media steps on position 0 (lines "media ...")
-// check bench K [N]  the all-area scan (K engine), a bare READ VERIFY loop
-//               (K bare), the command layer alone (K layer) or its port
-//               accesses alone (K floor): a counted round, then N timed
-//               rounds (3 if not given; "bench ...")
-#include <cstring>
-
+// check bench K the counted round of a scan of kind K (bare, floor, layer or
+//               engine; lines "bench ..."); the bench kernel times them
 #include "pc_kernel/check/check.h"
+#include "pc_kernel/scan/arguments.h"
 #include "platform/pc/program.h"
 #include "platform/platform.h"
 #include "probe/port_probe.h"
@@ -16,46 +13,18 @@ namespace {
 
 constexpr int kExitUsage = 2;
 
-// The index of `word` among the arguments, 0 when it is not there.
-int WordAt(int argc, char** argv, const char* word) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], word) == 0) return i;
-    }
-    return 0;
-}
-
-bool HasWord(int argc, char** argv, const char* word) { return WordAt(argc, argv, word) != 0; }
-
-constexpr int kDefaultTimedRounds = 3;
-constexpr int kMostTimedRounds = 100;
-
-// The decimal number `text`, or `fallback` when it is none or too large.
-int RoundsOr(const char* text, int fallback) {
-    int value = 0;
-    if (text == nullptr || *text == '\0') return fallback;
-    for (; *text != '\0'; ++text) {
-        if (*text < '0' || *text > '9') return fallback;
-        value = value * 10 + (*text - '0');
-        if (value > kMostTimedRounds) return fallback;
-    }
-    return value;
-}
-
 }  // namespace
 
-// The loaders put different things before the arguments (the kernel's path
-// or nothing), so the mode is looked for as a whole word.
 int ProgramMain(int argc, char** argv) {
-    if (HasWord(argc, argv, "probe")) {
+    if (scan::WordAt(argc, argv, "probe") != 0) {
         probe::RunPortProbe();
         return 0;
     }
-    if (HasWord(argc, argv, "clock")) return check::RunClockCheck();
-    if (HasWord(argc, argv, "media")) return check::RunMediaCheck();
-    if (const int bench = WordAt(argc, argv, "bench")) {
-        const char* kind = bench + 1 < argc ? argv[bench + 1] : "";
-        const char* rounds = bench + 2 < argc ? argv[bench + 2] : nullptr;
-        return check::RunScanBench(kind, RoundsOr(rounds, kDefaultTimedRounds));
+    if (scan::WordAt(argc, argv, "clock") != 0) return check::RunClockCheck();
+    if (scan::WordAt(argc, argv, "media") != 0) return check::RunMediaCheck();
+    if (scan::WordAt(argc, argv, "bench") != 0) {
+        const char* kind = scan::ArgumentAfter(argc, argv, "bench", 1);
+        return check::RunScanBench(kind != nullptr ? kind : "");
     }
     platform::DosPrint("check: probe, clock, media or bench\n");
     return kExitUsage;

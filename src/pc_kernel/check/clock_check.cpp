@@ -3,7 +3,7 @@
 // drive takes, the counter must account for all of it.
 #include "ata/ata_registers.h"
 #include "pc_kernel/check/check.h"
-#include "pc_kernel/check/primary_channel.h"
+#include "pc_kernel/scan/primary_channel.h"
 #include "platform/platform.h"
 
 namespace check {
@@ -15,10 +15,10 @@ constexpr uint32_t kBlocks = 256;
 // The blocks moved; stops at an error or a block the drive did not offer.
 uint32_t ReadAllBlocks() {
     static uint32_t sector[ata::kDwordsPerSector];
-    SendCommand(kCmdReadSectors, 0, 0);  // a count of 0: 256 sectors
+    scan::SendCommand(kCmdReadSectors, 0, 0);  // a count of 0: 256 sectors
     uint32_t blocks = 0;
     while (blocks < kBlocks) {
-        const uint8_t status = WaitNotBusy();
+        const uint8_t status = scan::WaitNotBusy();
         if ((status & ata::kStatusErr) || !(status & ata::kStatusDrq)) break;
         platform::InDwords(ata::CommandPort(0, ata::kRegData), sector, ata::kDwordsPerSector);
         ++blocks;

@@ -4,13 +4,11 @@
 #include "drive/shared_types.h"
 #include "pc_kernel/check/check.h"
 #include "pc_kernel/check/media_watch.h"
+#include "pc_kernel/scan/scan_kinds.h"
 #include "platform/platform.h"
 
 namespace check {
 namespace {
-
-CTalq app;
-DriveRecord records[kDrivePositions];
 
 struct Step {
     const char* name;
@@ -40,17 +38,7 @@ CTalq* PrepareDrive(MediaWatch** watch) {
     static MediaWatch installed(platform::Machine());
     platform::Install(&installed);
     *watch = &installed;
-    if (!app.AllocateBuffers(CAta::kReadBufferBytes, CAta::kWriteBufferBytes)) {
-        platform::DosPrint("media no memory\n");
-        return nullptr;
-    }
-    app.records = records;
-    if (!app.IdentifyAndParse(0)) {
-        platform::DosPrint("media no drive\n");
-        return nullptr;
-    }
-    platform::DosPrint("media sectors %u\n", static_cast<unsigned>(app.totalSectors));
-    return &app;
+    return scan::IdentifyDrive("media");
 }
 
 int RunMediaCheck() {
@@ -60,15 +48,17 @@ int RunMediaCheck() {
     int failed = 0;
     for (const Step& step : kSteps) {
         watch->trace = VerifyTrace();
-        const uint8_t logged = records[0].logCount;
+        const DriveRecord& record = talq->records[0];
+        const uint8_t logged = record.logCount;
         const bool passed = (talq->*step.run)(0);
         const VerifyTrace& trace = watch->trace;
-        platform::DosPrint("media %s passed %d verify %u first %u last %u gaps %u reads %u logged %u\n",
-                           step.name, passed ? 1 : 0, static_cast<unsigned>(trace.commands),
-                           static_cast<unsigned>(trace.first), static_cast<unsigned>(trace.last),
-                           static_cast<unsigned>(trace.gaps), static_cast<unsigned>(trace.reads),
-                           static_cast<unsigned>(records[0].logCount - logged));
-        PrintLoggedSectors(records[0], logged);
+        platform::DosPrint(
+            "media %s passed %d verify %u first %u last %u gaps %u reads %u logged %u\n", step.name,
+            passed ? 1 : 0, static_cast<unsigned>(trace.commands),
+            static_cast<unsigned>(trace.first), static_cast<unsigned>(trace.last),
+            static_cast<unsigned>(trace.gaps), static_cast<unsigned>(trace.reads),
+            static_cast<unsigned>(record.logCount - logged));
+        PrintLoggedSectors(record, logged);
         if (!passed) ++failed;
     }
     return failed;

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace check {
+namespace scan {
 
 // Polls the alternate status until BSY clears, a bounded number of times
 // (minutes of polling); returns the last status read.
@@ -24,4 +24,4 @@ void SendCommand(uint8_t opcode, uint32_t lba, uint8_t count);
 // as the layer does not read them).
 bool ProtocolCommand(uint8_t opcode, uint32_t lba, uint8_t count);
 
-}  // namespace check
+}  // namespace scan

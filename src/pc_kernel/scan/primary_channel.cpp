@@ -1,10 +1,10 @@
-#include "pc_kernel/check/primary_channel.h"
+#include "pc_kernel/scan/primary_channel.h"
 
 #include "ata/ata_registers.h"
 #include "platform/platform.h"
 #include "platform/task_file.h"
 
-namespace check {
+namespace scan {
 namespace {
 
 constexpr uint32_t kBusyPolls = 400000000;
@@ -87,4 +87,4 @@ bool ProtocolCommand(uint8_t opcode, uint32_t lba, uint8_t count) {
     return true;
 }
 
-}  // namespace check
+}  // namespace scan
