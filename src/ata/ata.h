@@ -55,8 +55,11 @@ public:
     CAta& operator=(const CAta&) = delete;
 
     // Command issue (ata_issue.cpp).
+    // Inline: every command of a scan loads its task file.
     void LoadTaskFile(uint8_t features, uint8_t sectorCount, uint8_t lbaLow, uint8_t lbaMid,
-                      uint8_t lbaHigh, uint8_t device, uint8_t command);
+                      uint8_t lbaHigh, uint8_t device, uint8_t command) {
+        TaskFile = {features, sectorCount, lbaLow, lbaMid, lbaHigh, device, command};
+    }
     bool IssueCommand(uint8_t channel, Protocol protocol);
     bool WaitNotBusy(uint8_t channel);
     bool WaitReady(uint8_t channel);

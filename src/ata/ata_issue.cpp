@@ -32,17 +32,6 @@ constexpr uint8_t kReadyValue = kStatusDrdy;
 
 }  // namespace
 
-void CAta::LoadTaskFile(uint8_t features, uint8_t sectorCount, uint8_t lbaLow, uint8_t lbaMid,
-                        uint8_t lbaHigh, uint8_t device, uint8_t command) {
-    TaskFile.features = features;
-    TaskFile.sectorCount = sectorCount;
-    TaskFile.lbaLow = lbaLow;
-    TaskFile.lbaMid = lbaMid;
-    TaskFile.lbaHigh = lbaHigh;
-    TaskFile.device = device;
-    TaskFile.command = command;
-}
-
 // The tick counter restarts at 0 at midnight; a reading below the start
 // means the day rolled over, so the ticks up to midnight are added.  Inline
 // and without branches but the one on its answer: every pass of every wait
