@@ -133,8 +133,6 @@ void Clock::CountTicks() const {
                                      platform::kTicksPerDay);
     };
     tickCount_ = static_cast<uint32_t>(tick);
-    const uint64_t intoTick = nsOfDay - tickStart(tick);
-    tickStartNs_ = now_ >= intoTick ? now_ - intoTick : 0;
     tickEndNs_ = now_ + (std::min(tickStart(tick + 1), dayNs) - nsOfDay);
 }
 

@@ -28,7 +28,14 @@ public:
 
     uint64_t Now() const { return now_; }
     bool RealTime() const { return realTime_; }
-    void Advance(uint64_t nanoseconds) { AdvanceTo(now_ + nanoseconds); }
+    void Advance(uint64_t nanoseconds) {
+        const uint64_t time = now_ + nanoseconds;
+        if (time < quietBefore_) {
+            now_ = time;
+            return;
+        }
+        RunEventsTo(time);
+    }
     // Runs every event due up to `time` in order, then sets the clock there.
     // Every port access and data word moves the clock: while no event is due
     // and neither real time nor the wall clock moves it, that is one store,
@@ -68,9 +75,9 @@ public:
     std::function<void()> onWallRefresh;
 
     // The BIOS tick counter: a 128-bit division, done again only when the
-    // clock has left the tick it was last in.
+    // clock has left the tick it was last in (the clock never goes back).
     uint32_t TickCount() const {
-        if (now_ < tickStartNs_ || now_ >= tickEndNs_) CountTicks();
+        if (now_ >= tickEndNs_) CountTicks();
         return tickCount_;
     }
     platform::BcdDate RtcDate() const;
@@ -102,9 +109,9 @@ private:
     // (UINT64_MAX: none), 0 while real time or the wall clock moves the
     // clock.  One comparison on every port access.
     uint64_t quietBefore_ = UINT64_MAX;
-    // The tick count of the clock times [tickStartNs_, tickEndNs_).
+    // The tick count of the clock times from when it was counted up to
+    // tickEndNs_.
     mutable uint32_t tickCount_ = 0;
-    mutable uint64_t tickStartNs_ = 1;
     mutable uint64_t tickEndNs_ = 0;
     std::chrono::steady_clock::time_point wallStart_;
     std::chrono::steady_clock::time_point lastRefresh_;

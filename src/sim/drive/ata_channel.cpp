@@ -26,6 +26,7 @@ AtaChannel::~AtaChannel() = default;
 void AtaChannel::Attach(int device, std::unique_ptr<ChannelDevice> attached) {
     devices_[device] = std::move(attached);
     simulated_[device] = nullptr;
+    NoteAnswering();
     tracesItself_[device] = devices_[device]->TraceTo(trace_, Position(device), &written_);
 }
 
@@ -65,10 +66,13 @@ uint8_t AtaChannel::TraceEnd(uint8_t status) {
 // looked there, even where nothing answers.
 void AtaChannel::NoteFirstRead() {
     read_[selected_] = true;
+    NoteAnswering();
     if (trace_ != nullptr) trace_->Addressed(Position(selected_));
 }
 
-uint8_t AtaChannel::ReadOtherRegister(uint8_t offset) {
+uint8_t AtaChannel::ReadRegisterNoted(uint8_t offset) {
+    NoteRead();
+    if (AtaDrive* drive = simulated_[selected_]) return drive->ReadRegister(offset);
     // A device that records its own commands ends its own trace entries, so
     // its reads are passed straight through.
     if (tracesItself_[selected_]) return devices_[selected_]->ReadRegister(offset);
@@ -89,7 +93,9 @@ uint8_t AtaChannel::EmptyPositionRegister(uint8_t offset) {
     return floatValue_;
 }
 
-uint8_t AtaChannel::OtherAlternateStatus() {
+uint8_t AtaChannel::AlternateStatusNoted() {
+    NoteRead();
+    if (AtaDrive* drive = simulated_[selected_]) return drive->ReadAltStatus();
     if (tracesItself_[selected_]) return devices_[selected_]->ReadAltStatus();
     if (ChannelDevice* device = Selected()) return TraceEnd(device->ReadAltStatus());
     return AbsentStatus();
@@ -112,6 +118,7 @@ void AtaChannel::WriteRegister(uint8_t offset, uint8_t value) {
     if (offset > kRegFeatures) emptyRegisters_.value[offset] = value;
     if (offset == kRegDevice) {
         selected_ = (value & kDeviceSlave) ? 1 : 0;
+        NoteAnswering();
         if (trace_ != nullptr) trace_->Addressed(Position(selected_));
     }
 }
@@ -163,6 +170,7 @@ void AtaChannel::WriteDeviceControl(uint8_t value) {
         if (device) device->SetReset(reset);
     }
     if (reset && resetSelectsDevice0_) selected_ = 0;
+    NoteAnswering();
     if (reset) emptyRegisters_ = EmptyRegisters::AfterReset();
 }
 

@@ -60,6 +60,7 @@ public:
         AtaDrive* drive = attached.get();
         Attach(device, std::unique_ptr<ChannelDevice>(std::move(attached)));
         simulated_[device] = drive;
+        NoteAnswering();
     }
     // "primary master" ... "secondary slave": how lines about a device start.
     std::string Label(int device) const;
@@ -72,9 +73,8 @@ public:
     // A host reads the registers of a simulated drive many times a command,
     // so that read is inline; the drive ends its own trace entries.
     uint8_t ReadRegister(uint8_t offset) {
-        NoteRead();
-        if (AtaDrive* drive = simulated_[selected_]) return drive->ReadRegister(offset);
-        return ReadOtherRegister(offset);
+        if (answering_ != nullptr) return answering_->ReadRegister(offset);
+        return ReadRegisterNoted(offset);
     }
     void WriteRegister(uint8_t offset, uint8_t value);
     uint16_t ReadData();
@@ -84,9 +84,8 @@ public:
     void ReadDataWords(uint8_t* bytes, size_t words);
     void WriteData(uint16_t value);
     uint8_t ReadAlternateStatus() {
-        NoteRead();
-        if (AtaDrive* drive = simulated_[selected_]) return drive->ReadAltStatus();
-        return OtherAlternateStatus();
+        if (answering_ != nullptr) return answering_->ReadAltStatus();
+        return AlternateStatusNoted();
     }
     void WriteDeviceControl(uint8_t value);
 
@@ -107,15 +106,18 @@ private:
     uint8_t AbsentStatus();
     int Position(int device) const { return index_ * 2 + device; }
     void TraceCommand(uint8_t opcode);
-    // Called on every register read, so the common case stays inline.
     void NoteRead() {
         if (!read_[selected_]) NoteFirstRead();
     }
     void NoteFirstRead();
+    // Called wherever the selection, the first-read notes or the devices
+    // change.
+    void NoteAnswering() { answering_ = read_[selected_] ? simulated_[selected_] : nullptr; }
     uint8_t TraceEnd(uint8_t status);
-    // Reads of a position that holds no simulated drive.
-    uint8_t ReadOtherRegister(uint8_t offset);
-    uint8_t OtherAlternateStatus();
+    // Reads that note the first read of a position, or reach a position
+    // that holds no simulated drive.
+    uint8_t ReadRegisterNoted(uint8_t offset);
+    uint8_t AlternateStatusNoted();
     uint8_t EmptyPositionRegister(uint8_t offset);
 
     // The register copy of an empty position, by register offset (1 error
@@ -129,6 +131,9 @@ private:
     std::array<std::unique_ptr<ChannelDevice>, 2> devices_;
     std::array<bool, 2> tracesItself_{};  // the device records its own commands
     std::array<AtaDrive*, 2> simulated_{};  // the device when it is a simulated drive
+    // The selected simulated drive once the host has read its registers:
+    // it answers register reads with nothing else to note.
+    AtaDrive* answering_ = nullptr;
     std::vector<std::string> violations_;
     CommandTrace* trace_ = nullptr;
     std::array<uint8_t, 8> written_{};  // the command block as last written

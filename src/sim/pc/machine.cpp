@@ -28,19 +28,20 @@ Clock MakeClock(const MachineConfig& config) {
 }  // namespace
 
 Machine::Machine(const MachineConfig& config, const MachineOptions& options)
-    : config_(config), clock_(MakeClock(config)), videoMode_(config.videoMode) {
-    for (int channel = 0; channel < 2; ++channel) {
-        channels_[channel] = std::make_unique<AtaChannel>(clock_, channel, config_.emptyChannel);
-        channels_[channel]->SetTrace(&trace_);
-    }
+    : config_(config),
+      clock_(MakeClock(config)),
+      channels_{{AtaChannel(clock_, 0, config_.emptyChannel),
+                 AtaChannel(clock_, 1, config_.emptyChannel)}},
+      videoMode_(config.videoMode) {
+    for (AtaChannel& channel : channels_) channel.SetTrace(&trace_);
     for (size_t i = 0; i < config_.drives.size(); ++i) AttachDrive(i, options);
     // A channel whose drives keep the selection across SRST keeps it.
     for (const DriveConfig& drive : config_.drives) {
         if (drive.device.empty() && !drive.behaviour.resetSelectsDevice0) {
-            channels_[drive.position / 2]->SetResetSelectsDevice0(false);
+            channels_[drive.position / 2].SetResetSelectsDevice0(false);
         }
         if (drive.device.empty() && drive.behaviour.emptyPosition == EmptyPosition::Own) {
-            channels_[drive.position / 2]->SetEmptyPositionKeepsRegisters(true);
+            channels_[drive.position / 2].SetEmptyPositionKeepsRegisters(true);
         }
     }
     for (size_t i = 0; i < text_.size(); i += 2) {
@@ -51,7 +52,7 @@ Machine::Machine(const MachineConfig& config, const MachineOptions& options)
 
 void Machine::AttachDrive(size_t index, const MachineOptions& options) {
     const DriveConfig& drive = config_.drives[index];
-    AtaChannel& channel = *channels_[drive.position / 2];
+    AtaChannel& channel = channels_[drive.position / 2];
     const int device = drive.position % 2;
     if (drive.device.empty()) {
         auto simulated = std::make_unique<AtaDrive>(clock_, drive, channel.Label(device),
@@ -80,7 +81,7 @@ void Machine::AttachDrive(size_t index, const MachineOptions& options) {
 std::vector<std::string> Machine::ProtocolViolations() const {
     std::vector<std::string> all;
     for (const auto& channel : channels_) {
-        all.insert(all.end(), channel->Violations().begin(), channel->Violations().end());
+        all.insert(all.end(), channel.Violations().begin(), channel.Violations().end());
     }
     return all;
 }
@@ -91,7 +92,7 @@ Machine::~Machine() {
 
 AtaChannel* Machine::ChannelAt(uint16_t port, uint8_t* offset, bool* control) {
     const int channel = ata::ChannelOfPort(port, offset, control);
-    return channel < 0 ? nullptr : channels_[channel].get();
+    return channel < 0 ? nullptr : &channels_[channel];
 }
 
 uint8_t Machine::InByte(uint16_t port) {

@@ -80,7 +80,7 @@ public:
     const std::string& StartError() const { return startError_; }
     Clock& GetClock() { return clock_; }
     Keyboard& GetKeyboard() { return keyboard_; }
-    AtaChannel& Channel(int index) { return *channels_[index]; }
+    AtaChannel& Channel(int index) { return channels_[index]; }
     // The drive at position 0..3, null when the position is empty.
     AtaDrive* DriveAt(int position) { return drives_[position]; }
     // Every command the host issued to any drive and every software reset,
@@ -121,7 +121,7 @@ private:
     Clock clock_;
     Keyboard keyboard_;
     CommandTrace trace_;
-    std::array<std::unique_ptr<AtaChannel>, 2> channels_;
+    std::array<AtaChannel, 2> channels_;  // in place: every port access reaches one
     std::array<AtaDrive*, 4> drives_{};  // the simulated drives the channels hold
     std::array<uint8_t, platform::kTextMemoryBytes> text_{};
     uint8_t videoMode_;
