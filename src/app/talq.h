@@ -14,9 +14,7 @@
 #include "drive/smart.h"
 #include "ui/disp_ctl.h"
 
-namespace diag {
-struct ScanCursor;  // where a read-verify scan stands (diag/scan_cursor.h)
-}  // namespace diag
+#include "diag/scan_cursor.h"
 
 class CTalq : public CDispCtl, public CIdent, public CSmart, public CDrvInfo {
 public:
@@ -176,8 +174,10 @@ public:
     bool FailStep(int position, uint8_t step, StepFailure failure);
     StepFailure StepFailureOf(uint8_t step) const;  // of a boolean step that returned false
     void EstimateComprehensiveMinutes(int32_t scanSeconds);
+    // ReadVerify and ScanCommand are inline (below).
     bool ReadVerify(int position, uint32_t lba, uint16_t count);
     bool ScanCommand(int position, uint8_t step, diag::ScanCursor* scan, bool* passed);
+    bool ScanCommandFailed(int position, uint8_t step, diag::ScanCursor* scan, bool* passed);
     uint8_t RandomOperation(int position, bool read);   // OperationResult
     uint8_t RandomOperations(int position, bool read);  // HalfResult
     uint8_t SmartStatusCheck(int position);             // SmartStatus
@@ -254,3 +254,26 @@ public:
     // errorClass, blocksRestorable, abortRequested and compMinutes to 0.
     void ClearRunFields();
 };
+
+// One READ VERIFY command of a scan, inline in the scans: they send one for
+// every 256 sectors of the drive, and the calls around it cost more than
+// what it does besides its port accesses.
+inline bool CTalq::ReadVerify(int position, uint32_t lba, uint16_t count) {
+    // A count of 256 goes into the 8-bit register as 0.
+    LoadTaskFile(0, static_cast<uint8_t>(count), LbaLow(lba), LbaMid(lba), LbaHigh(lba),
+                 DeviceForLba(position, lba), ata::kCmdReadVerify);
+    return IssueCommand(ChannelOf(position), NonData);
+}
+
+// A failed command is classified (ScanCommandFailed); a logged bad sector
+// moves the scan behind it, and a failure logged without a sector the
+// command could have failed on moves it behind the command.  False when the
+// step ends here: *passed tells whether it ends failed (the failure was not
+// a loggable bad sector) or passing (nothing is left to read).
+inline bool CTalq::ScanCommand(int position, uint8_t step, diag::ScanCursor* scan, bool* passed) {
+    if (ReadVerify(position, scan->lba, scan->count)) {
+        scan->Advance();
+        return true;
+    }
+    return ScanCommandFailed(position, step, scan, passed);
+}

@@ -30,6 +30,26 @@ constexpr int kStatusValidReads = 4;
 constexpr uint8_t kReadyMask = kStatusBsy | kStatusDrdy | kStatusDf;
 constexpr uint8_t kReadyValue = kStatusDrdy;
 
+// Every port of a channel: a command looks its channel's up once instead of
+// working each port out again at each of its accesses.
+struct ChannelPorts {
+    uint16_t command[8];  // by register offset
+    uint16_t control;
+};
+
+constexpr ChannelPorts PortsFor(uint8_t channel) {
+    ChannelPorts ports{};
+    for (uint16_t offset = kRegData; offset <= kRegStatusCommand; ++offset) {
+        ports.command[offset] = CommandPort(channel, offset);
+    }
+    ports.control = ControlPort(channel);
+    return ports;
+}
+
+constexpr ChannelPorts kChannelPorts[2] = {PortsFor(0), PortsFor(1)};
+
+const ChannelPorts& PortsOf(uint8_t channel) { return kChannelPorts[channel != 0]; }
+
 }  // namespace
 
 // The tick counter restarts at 0 at midnight; a reading below the start
@@ -46,12 +66,13 @@ constexpr uint8_t kReadyValue = kStatusDrdy;
 }
 
 bool CAta::WaitNotBusy(uint8_t channel) {
+    const uint16_t port = PortsOf(channel).control;
     uint32_t start = platform::BiosTickCount();
     for (;;) {
         if (TimeLimitPassed(start)) {
             return false;
         }
-        altStatus = platform::InByte(ControlPort(channel));
+        altStatus = platform::InByte(port);
         if ((altStatus & kStatusBsy) == 0) {
             return true;
         }
@@ -61,11 +82,12 @@ bool CAta::WaitNotBusy(uint8_t channel) {
 // Reads the status register itself (not the alternate status), and still
 // fails when the limit passed in the iteration that saw the device ready.
 bool CAta::WaitReady(uint8_t channel) {
+    const uint16_t port = PortsOf(channel).command[kRegStatusCommand];
     uint32_t start = platform::BiosTickCount();
     bool timedOut = false;
     for (;;) {
         timedOut = TimeLimitPassed(start);
-        status = platform::InByte(CommandPort(channel, kRegStatusCommand));
+        status = platform::InByte(port);
         if ((status & kReadyMask) == kReadyValue || timedOut) {
             break;
         }
@@ -77,36 +99,42 @@ bool CAta::WaitReady(uint8_t channel) {
 // 400 ns; reading the alternate status four times waits that long without
 // acknowledging anything.
 void CAta::WaitStatusValid(uint8_t channel) {
-    const uint16_t port = ControlPort(channel);
+    const uint16_t port = PortsOf(channel).control;
+    uint8_t read = 0;
 #pragma GCC unroll 4
     for (int i = 0; i < kStatusValidReads; ++i) {
-        altStatus = platform::InByte(port);
+        read = platform::InByte(port);
     }
+    altStatus = read;
 }
 
-bool CAta::IssueCommand(uint8_t channel, Protocol protocol) {
+// Flattened: the waits, the completion and the result-register reads are
+// taken into it, so a command of a scan makes no calls but its port
+// accesses and tick readings.
+[[gnu::flatten]] bool CAta::IssueCommand(uint8_t channel, Protocol protocol) {
     errorKind = KindNone;
     std::memset(errorText, 0, sizeof errorText);
     // Refused before the drive sees anything, so no data phase is left
     // pending at the drive.
-    if (!DataPhaseFits(channel, protocol)) {
+    if (protocol != NonData && !DataPhaseFits(channel, protocol)) {
         return false;
     }
     if (!WaitNotBusy(channel)) {
         return Fail(channel, KindBsyClearTimeout);
     }
-    platform::OutByte(CommandPort(channel, kRegDevice), TaskFile.device);
+    const uint16_t* port = PortsOf(channel).command;
+    platform::OutByte(port[kRegDevice], TaskFile.device);
     WaitStatusValid(channel);
     if (!WaitReady(channel)) {
         return Fail(channel, KindDeviceNotReady);
     }
-    platform::OutByte(CommandPort(channel, kRegErrorFeatures), TaskFile.features);
-    platform::OutByte(CommandPort(channel, kRegSectorCount), TaskFile.sectorCount);
-    platform::OutByte(CommandPort(channel, kRegLbaLow), TaskFile.lbaLow);
-    platform::OutByte(CommandPort(channel, kRegLbaMid), TaskFile.lbaMid);
-    platform::OutByte(CommandPort(channel, kRegLbaHigh), TaskFile.lbaHigh);
-    platform::OutByte(CommandPort(channel, kRegDevice), TaskFile.device);
-    platform::OutByte(CommandPort(channel, kRegStatusCommand), TaskFile.command);
+    platform::OutByte(port[kRegErrorFeatures], TaskFile.features);
+    platform::OutByte(port[kRegSectorCount], TaskFile.sectorCount);
+    platform::OutByte(port[kRegLbaLow], TaskFile.lbaLow);
+    platform::OutByte(port[kRegLbaMid], TaskFile.lbaMid);
+    platform::OutByte(port[kRegLbaHigh], TaskFile.lbaHigh);
+    platform::OutByte(port[kRegDevice], TaskFile.device);
+    platform::OutByte(port[kRegStatusCommand], TaskFile.command);
     WaitStatusValid(channel);
     // Set for a long transfer and cleared for any other command, so a long
     // transfer that failed before its first block cannot make the next
@@ -126,7 +154,7 @@ bool CAta::CompleteNonData(uint8_t channel) {
     if (!WaitNotBusy(channel)) {
         return Fail(channel, KindBsyClearTimeout);
     }
-    status = platform::InByte(CommandPort(channel, kRegStatusCommand));
+    status = platform::InByte(PortsOf(channel).command[kRegStatusCommand]);
     if (status & kStatusErr) {
         return Fail(channel, KindDeviceError);
     }
@@ -136,14 +164,16 @@ bool CAta::CompleteNonData(uint8_t channel) {
 
 // Status first: reading it acknowledges the device's pending interrupt.
 uint8_t CAta::ReadResultRegisters(uint8_t channel) {
-    status = platform::InByte(CommandPort(channel, kRegStatusCommand));
-    resultDevice = platform::InByte(CommandPort(channel, kRegDevice));
-    resultLbaHigh = platform::InByte(CommandPort(channel, kRegLbaHigh));
-    resultLbaMid = platform::InByte(CommandPort(channel, kRegLbaMid));
-    resultLbaLow = platform::InByte(CommandPort(channel, kRegLbaLow));
-    resultSectorCount = platform::InByte(CommandPort(channel, kRegSectorCount));
-    errorRegister = platform::InByte(CommandPort(channel, kRegErrorFeatures));
-    altStatus = platform::InByte(ControlPort(channel));
+    const ChannelPorts& ports = PortsOf(channel);
+    const uint16_t* port = ports.command;
+    status = platform::InByte(port[kRegStatusCommand]);
+    resultDevice = platform::InByte(port[kRegDevice]);
+    resultLbaHigh = platform::InByte(port[kRegLbaHigh]);
+    resultLbaMid = platform::InByte(port[kRegLbaMid]);
+    resultLbaLow = platform::InByte(port[kRegLbaLow]);
+    resultSectorCount = platform::InByte(port[kRegSectorCount]);
+    errorRegister = platform::InByte(port[kRegErrorFeatures]);
+    altStatus = platform::InByte(ports.control);
     return altStatus;
 }
 

@@ -2,10 +2,10 @@
 // the last 50 MB, 256 sectors per command, logging unreadable sectors and
 // going on behind them.
 #include "app/talq.h"
-#include "drive/shared_types.h"
 #include "diag/megabytes.h"
 #include "diag/scan_cursor.h"
 #include "diag/test_layout.h"
+#include "drive/shared_types.h"
 
 using namespace ata;
 using namespace diag;
@@ -19,23 +19,9 @@ constexpr uint32_t kInnerStepMegabytes = 5;     // one cell per 5 MB: ten cells
 
 }  // namespace
 
-bool CTalq::ReadVerify(int position, uint32_t lba, uint16_t count) {
-    // A count of 256 goes into the 8-bit register as 0.
-    LoadTaskFile(0, static_cast<uint8_t>(count), LbaLow(lba), LbaMid(lba), LbaHigh(lba),
-                 DeviceForLba(position, lba), kCmdReadVerify);
-    return IssueCommand(ChannelOf(position), NonData);
-}
-
-// One READ VERIFY command of a scan.  A failed command is classified; a
-// logged bad sector moves the scan behind it, and a failure logged without a
-// sector the command could have failed on moves it behind the command.
-// False when the step ends here: *passed tells whether it ends failed (the
-// failure was not a loggable bad sector) or passing (nothing is left to read).
-bool CTalq::ScanCommand(int position, uint8_t step, ScanCursor* scan, bool* passed) {
-    if (ReadVerify(position, scan->lba, scan->count)) {
-        scan->Advance();
-        return true;
-    }
+// A READ VERIFY of a scan failed (ScanCommand, app/talq.h): classify it and move
+// the scan on.
+bool CTalq::ScanCommandFailed(int position, uint8_t step, ScanCursor* scan, bool* passed) {
     DriveRecord& record = records[position];
     record.currentStep = step;
     *passed = ClassifyDeviceError(position);
