@@ -25,9 +25,19 @@ the kinds, so a slow stretch of a shared machine slows them alike.  Prints
 each run, the best and the median of each kind and of each run's ratios, and
 the accesses a command; measured and reported, never asserted.
 
+With "blocks" in place of the runs it counts instead of timing: the
+translation blocks QEMU runs a command of each kind (`-d exec,nochain`, one
+round of a 128 MiB disk against a boot without it), which do not depend on
+the machine's load.  Only blocks that ran a whole number of times a command
+are counted (the first pass of a loop may enter it apart, so within a
+hundredth): the boot's timing loops run a different number of times in
+every boot and fall out.
+
     python3 tests/bench/qemu_scan_bench.py build/pc/talq-check.elf [runs] [rounds]
+    python3 tests/bench/qemu_scan_bench.py build/pc/talq-check.elf blocks
 """
 
+import collections
 import os
 import re
 import resource
@@ -39,6 +49,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from qemu_driver import Disk, Guest  # noqa: E402
 
 SECTORS_4GIB = 4 * 1024 * 1024 * 2
+BLOCKS_COMMANDS = 512  # the disk of the block count: 512 commands, 128 MiB
+# QEMU's line for each translation block it runs: "Trace 0: HOST [CS/EIP/...]".
+EXECUTED = re.compile(r"^Trace \d+: \S+ \[[0-9a-f]+/([0-9a-f]+)/", re.M)
 KINDS = ("bare", "floor", "layer", "engine")
 # The ratios reported, numerator first.
 RATIOS = (("floor", "bare"), ("engine", "floor"), ("layer", "floor"), ("engine", "bare"))
@@ -88,6 +101,34 @@ def timed(kernel, kind, rounds, disk):
     return cpu, sum(int(m.group(2)) for m in done)
 
 
+def executed_blocks(kernel, kind, rounds, disk):
+    """How often each translation block ran in one boot, by its address."""
+    guest = Guest(kernel=kernel, append="bench %s %d" % (kind, rounds), disks=(disk,))
+    log = os.path.join(guest.workdir, "exec.log")
+    guest.args += ["-d", "exec,nochain", "-D", log]
+    with guest:
+        status = guest.exit_status(limit=900)
+        with open(log, errors="replace") as trace:
+            blocks = collections.Counter(EXECUTED.findall(trace.read()))
+    if status != 0:
+        raise SystemExit("bench %s %d: status %d" % (kind, rounds, status))
+    return blocks
+
+
+def blocks_a_command(kernel, kind):
+    """Translation blocks a command of `kind`: one round against none, the
+    blocks that ran a whole number of times a command."""
+    disk = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", sectors=BLOCKS_COMMANDS * 256)
+    base = executed_blocks(kernel, kind, 0, disk)
+    with_round = executed_blocks(kernel, kind, 1, disk)
+    total = 0
+    for address, count in with_round.items():
+        per_command = (count - base[address]) / BLOCKS_COMMANDS
+        if round(per_command) >= 1 and abs(per_command - round(per_command)) < 0.01:
+            total += round(per_command)
+    return total
+
+
 def check_sequences(seen):
     """Stops unless the floor sent and saw what the engine did."""
     digests = {kind: seen[kind]["sequence"] for kind in SAME_SEQUENCE}
@@ -98,6 +139,12 @@ def check_sequences(seen):
 def main():
     check_kernel = sys.argv[1]
     bench_kernel = os.path.join(os.path.dirname(check_kernel), "talq-bench.elf")
+    if not os.path.exists(bench_kernel):
+        raise SystemExit("no %s: cmake --build BUILD --target talq_pc_bench" % bench_kernel)
+    if len(sys.argv) > 2 and sys.argv[2] == "blocks":
+        for kind in KINDS:
+            print("a %s command: %d translation blocks" % (kind, blocks_a_command(bench_kernel, kind)))
+        return
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     disk = Disk(0, "ZORVALE KWD4160EG", serial="ZV1", sectors=SECTORS_4GIB)
