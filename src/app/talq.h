@@ -64,7 +64,10 @@ public:
     // --- Abort key ---
     // Never waits: true only when F10 was waiting and the user confirmed the
     // quit question with Yes.  Any other waiting keystroke is consumed.
-    bool PollAbortKey();
+    // Inline: the scans poll after every command, and a key is seldom there.
+    bool PollAbortKey() { return KeyPressed() && TakeWaitingKey(); }
+    // A keystroke waits: take it, and for F10 ask whether to quit.
+    bool TakeWaitingKey();
 
     // --- Discovery and configuration screen ---
 

@@ -6,8 +6,7 @@
 
 namespace console = platform::console;
 
-bool CTalq::PollAbortKey() {
-    if (!KeyPressed()) return false;
+bool CTalq::TakeWaitingKey() {
     // Any other keystroke is consumed here, so keys typed during a test do
     // not pile up in the keyboard buffer.
     if (!ui::IsExtended(ReadKeyStroke(), ui::kScanF10)) return false;

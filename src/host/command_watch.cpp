@@ -61,6 +61,9 @@ enum CommandKind : uint8_t {
     kTestCommand = 8,
     kRecordWrite = 16,
     kSectorTransfer = 32,
+    // IDENTIFY, a record write or a write to user sectors: what the watch
+    // follows beyond counting and addressing.
+    kFollowed = 64,
 };
 
 constexpr std::array<uint8_t, 256> kCommandKinds = [] {
@@ -71,7 +74,9 @@ constexpr std::array<uint8_t, 256> kCommandKinds = [] {
             (IsMediaCommand(code) ? kMediaCommand : 0) |
             (IsUserSectorWrite(code) ? kUserSectorWrite : 0) | (IsScan(code) ? kScan : 0) |
             (IsTestCommand(code) ? kTestCommand : 0) | (IsRecordWrite(code) ? kRecordWrite : 0) |
-            (IsSectorTransfer(code) ? kSectorTransfer : 0));
+            (IsSectorTransfer(code) ? kSectorTransfer : 0) |
+            (code == ata::kCmdIdentify || IsRecordWrite(code) || IsUserSectorWrite(code) ? kFollowed
+                                                                                         : 0));
     }
     return kinds;
 }();
@@ -120,15 +125,20 @@ bool CommandWatch::Started(const sim::TraceEntry& started) {
     lastAddressed_ = lastPosition_ = position;
     lastCommand_ = opcode;
     running.words.clear();
-    running.capture = opcode == ata::kCmdIdentify ? Capture::Identify
-                      : (kind & kRecordWrite)     ? Capture::Record
-                                                  : Capture::None;
-    if (opcode == ata::kCmdIdentify) running.recordSinceIdentify = running.scanAfterRecord = false;
-    if ((kind & kScan) && running.recordSinceIdentify) running.scanAfterRecord = true;
     if (kind & kTestCommand) drive.lastTestCommand = commands_;
     if (kind & kMediaCommand) lastLba_ = started.Lba28();
     if (kind & kSectorTransfer)
         mediaBytes_ += static_cast<uint64_t>(started.Count()) * ata::kSectorBytes;
+    if (kind & kScan) running.scanAfterRecord |= running.recordSinceIdentify;
+    // Most commands (a scan's READ VERIFY above all) end here.
+    if ((kind & kFollowed) == 0) {
+        running.capture = Capture::None;
+        return false;
+    }
+    running.capture = opcode == ata::kCmdIdentify ? Capture::Identify
+                      : (kind & kRecordWrite)     ? Capture::Record
+                                                  : Capture::None;
+    if (opcode == ata::kCmdIdentify) running.recordSinceIdentify = running.scanAfterRecord = false;
     if (kind & kUserSectorWrite) {
         const char* restoration = !running.recordSinceIdentify ? "none"
                                   : running.scanAfterRecord    ? "comprehensive"
@@ -153,6 +163,7 @@ void CommandWatch::DataWord(int position, uint16_t word) {
 
 void CommandWatch::Ended(const sim::TraceEntry& ended) {
     const uint8_t kind = kCommandKinds[ended.command];
+    if ((kind & kFollowed) == 0) return;
     DriveActivity& drive = drives_[ended.position];
     const Running& running = running_[ended.position];
     if (ended.command == ata::kCmdIdentify) EndIdentify(drive, running, ended);

@@ -83,8 +83,9 @@ public:
 
     // --- Keys and push buttons (keys.cpp, buttons.cpp) ---
 
-    // 1 when a keystroke waits in the keyboard buffer (it stays there); never waits.
-    uint8_t KeyPressed();
+    // 1 when a keystroke waits in the keyboard buffer (it stays there); never
+    // waits.  Inline: the scans ask it after every command.
+    uint8_t KeyPressed() { return platform::Machine().KeyCheck(nullptr) ? 1 : 0; }
     // Waits for a keystroke; its character code (0 for extended keys).
     uint8_t ReadKey();
     // Waits for a keystroke; both its character and its scan code.

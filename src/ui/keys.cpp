@@ -2,8 +2,6 @@
 // blocking read: that is where the machine idles until the user types.
 #include "ui/disp_ctl.h"
 
-uint8_t CDispCtl::KeyPressed() { return platform::Machine().KeyCheck(nullptr) ? 1 : 0; }
-
 uint8_t CDispCtl::ReadKey() { return platform::Machine().KeyRead().charCode; }
 
 platform::KeyStroke CDispCtl::ReadKeyStroke() { return platform::Machine().KeyRead(); }
