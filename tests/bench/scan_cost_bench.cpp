@@ -3,8 +3,8 @@
 // 128 GiB sample machine (machines/full-scan-128g.json) against the
 // simulator alone, a whole-drive loop of bare READ VERIFY commands written
 // straight to the ports (bench/bare_read_verify.h).  Each round runs the
-// three one after the other, so the ratios of a round compare runs under the
-// same load; the counters are medians over the rounds (a shared machine's
+// three one after the other, all on one processor, so the ratios of a round
+// compare runs under the same load; the counters are medians over the rounds (a shared machine's
 // CPU time moves by up to a factor of two from one stretch to the next, and a
 // best-of-rounds ratio would pair rounds that ran under different load).
 //
@@ -37,6 +37,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,36 @@ private:
 uint32_t SectorsOf(int64_t gib) {
     return gib >= 128 ? kSampleSectors : static_cast<uint32_t>(gib) * kSectorsPerGib;
 }
+
+// Keeps this process, and the children it starts, on the processor it runs
+// on while it lives.  The processors of a virtual machine do not run at the
+// same speed (the host's other work lands on one or the other), so a run in
+// this process and the same run as a child measured on different
+// processors differ by up to a factor of two either way.
+class OneProcessor {
+public:
+    OneProcessor() {
+        pinned_ = sched_getaffinity(0, sizeof before_, &before_) == 0;
+        const int processor = sched_getcpu();
+        if (!pinned_ || processor < 0) {
+            pinned_ = false;
+            return;
+        }
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(processor, &one);
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneProcessor() {
+        if (pinned_) sched_setaffinity(0, sizeof before_, &before_);
+    }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+private:
+    cpu_set_t before_{};
+    bool pinned_ = false;
+};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -254,6 +285,7 @@ void BM_ScanCost(benchmark::State& state) {
         state.SkipWithError(machine.Problem().c_str());
         return;
     }
+    const OneProcessor sameProcessor;
     std::vector<double> simulator, program, talq, programRatio, talqRatio;
     uint64_t commands = 0;
     for (auto _ : state) {
@@ -322,6 +354,7 @@ void BM_TalqProcess(benchmark::State& state) {
         state.SkipWithError(machine.Problem().c_str());
         return;
     }
+    const OneProcessor sameProcessor;
     double cpu = 1e18;
     double rss = 0;
     for (auto _ : state) {
