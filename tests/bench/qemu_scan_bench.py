@@ -21,7 +21,8 @@ the TALQ kernel; in the check kernel every access is a call through the
 machine interface.  The same kind booted with N = 0 is taken off, so the
 boot, the drive's preparation and the first translation of the scan's code
 fall out, and what is left is N rounds of commands alone.  Runs alternate
-the kinds, so a slow stretch of a shared machine slows them alike.  Prints
+the kinds, so a slow stretch of a shared machine slows them alike, and all
+of them run on one processor (the first this process may use).  Prints
 each run, the best and the median of each kind and of each run's ratios, and
 the accesses a command; measured and reported, never asserted.
 
@@ -136,8 +137,19 @@ def check_sequences(seen):
         raise SystemExit("the port sequences differ: %s" % digests)
 
 
+def one_processor():
+    """Keeps this process and every QEMU it starts on one processor.  The
+    processors of this virtual machine ran at speeds up to 1.8 times apart for
+    minutes at a time, and QEMU's threads moved between them: unpinned, the
+    same kind's CPU time a command doubled from one boot to the next."""
+    allowed = os.sched_getaffinity(0)
+    if len(allowed) > 1:
+        os.sched_setaffinity(0, {min(allowed)})
+
+
 def main():
     check_kernel = sys.argv[1]
+    one_processor()
     bench_kernel = os.path.join(os.path.dirname(check_kernel), "talq-bench.elf")
     if not os.path.exists(bench_kernel):
         raise SystemExit("no %s: cmake --build BUILD --target talq_pc_bench" % bench_kernel)
