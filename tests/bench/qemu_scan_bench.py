@@ -13,8 +13,8 @@ Two kernels: the check kernel counts one round of each kind behind its port
 watch ("check bench K": the port accesses a command by kind, the keyboard
 checks and tick readings, and a digest of the access sequence, which must be
 the same for floor, layer and engine, or the benchmark stops); the bench
-kernel beside it (talq-bench.elf, built on demand:
-`cmake --build build --target talq_pc_bench`) times them ("bench K N": N
+kernel beside it (talq-bench.elf, target talq_pc_bench, built with the
+rest) times them ("bench K N": N
 rounds over the whole disk).  The bench kernel has no port watch, so the
 compiler treats the PC backend as the one behind every port access, as in
 the TALQ kernel; in the check kernel every access is a call through the
