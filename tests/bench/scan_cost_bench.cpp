@@ -318,33 +318,31 @@ BENCHMARK(BM_ScanCost)->Iterations(1)->Unit(benchmark::kSecond);
 
 // One round of the bare loop, or of the program in process, on a drive of
 // the benchmark's argument in GiB: for instruction counts (see the top).
-void BM_BareScan(benchmark::State& state) {
+// `passed` tells whether the round's run did what it should.
+template <typename RunOnce, typename Passed>
+void OneRound(benchmark::State& state, RunOnce runOnce, Passed passed) {
     const SizedMachine machine(SectorsOf(state.range(0)));
     if (!machine.Problem().empty()) {
         state.SkipWithError(machine.Problem().c_str());
         return;
     }
-    BareRun run;
-    for (auto _ : state) run = RunBareScan(machine.Config());
+    decltype(runOnce(machine.Config())) run;
+    for (auto _ : state) run = runOnce(machine.Config());
+    if (run.commands == 0 || !passed(run)) {
+        state.SkipWithError("the scan did not pass on the sample machine");
+        return;
+    }
     state.counters["commands"] = static_cast<double>(run.commands);
     state.counters["ns_a_command"] = run.cpuNs / static_cast<double>(run.commands);
+}
+
+void BM_BareScan(benchmark::State& state) {
+    OneRound(state, RunBareScan, [](const BareRun&) { return true; });
 }
 BENCHMARK(BM_BareScan)->Arg(1)->Arg(16)->Arg(128)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_ProgramScan(benchmark::State& state) {
-    const SizedMachine machine(SectorsOf(state.range(0)));
-    if (!machine.Problem().empty()) {
-        state.SkipWithError(machine.Problem().c_str());
-        return;
-    }
-    InProcessRun run;
-    for (auto _ : state) run = RunProgramInProcess(machine.Config());
-    if (run.status != 0 || run.commands == 0) {
-        state.SkipWithError("talq S C did not pass on the sample machine");
-        return;
-    }
-    state.counters["commands"] = static_cast<double>(run.commands);
-    state.counters["ns_a_command"] = run.cpuNs / static_cast<double>(run.commands);
+    OneRound(state, RunProgramInProcess, [](const InProcessRun& run) { return run.status == 0; });
 }
 BENCHMARK(BM_ProgramScan)->Arg(1)->Arg(16)->Arg(128)->Iterations(1)->Unit(benchmark::kMillisecond);
 
