@@ -23,13 +23,6 @@ constexpr uint32_t kAfterResetMs = 2;
 // select or a command.
 constexpr int kStatusValidReads = 4;
 
-// BSY clear, DRDY set and no device fault accept a command.  Bit 4 (seek
-// complete on early drives) is left out: later drives leave it clear after an
-// aborted command, and demanding it would make every later command wait out
-// its whole limit.
-constexpr uint8_t kReadyMask = kStatusBsy | kStatusDrdy | kStatusDf;
-constexpr uint8_t kReadyValue = kStatusDrdy;
-
 // Every port of a channel: a command looks its channel's up once instead of
 // working each port out again at each of its accesses.
 struct ChannelPorts {

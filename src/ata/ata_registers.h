@@ -32,6 +32,12 @@ constexpr uint8_t kStatusDsc = 0x10;   // seek complete (command dependent on la
 constexpr uint8_t kStatusDf = 0x20;    // device fault
 constexpr uint8_t kStatusDrdy = 0x40;  // device ready for commands
 constexpr uint8_t kStatusBsy = 0x80;   // busy: no other bit is valid
+// A device ready to take a command: BSY clear, DRDY set and no device
+// fault.  Bit 4 (seek complete on early drives) is left out: later drives
+// leave it clear after an aborted command, and demanding it would make every
+// later command wait out its whole limit.
+constexpr uint8_t kReadyMask = kStatusBsy | kStatusDrdy | kStatusDf;
+constexpr uint8_t kReadyValue = kStatusDrdy;
 
 // 4. Error register values that have their own text.
 constexpr uint8_t kErrorAmnf = 0x01;   // address mark not found

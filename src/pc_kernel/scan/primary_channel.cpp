@@ -11,15 +11,11 @@ constexpr uint32_t kBusyPolls = 400000000;
 
 uint16_t Port(uint16_t offset) { return ata::CommandPort(0, offset); }
 
-// The command layer's ready test: BSY and DF clear, DRDY set.
-constexpr uint8_t kReadyMask = ata::kStatusBsy | ata::kStatusDrdy | ata::kStatusDf;
-constexpr uint8_t kReadyValue = ata::kStatusDrdy;
-
 // Polls the status register (not the alternate status) until the device
 // accepts a command, a bounded number of times.
 void WaitReady() {
     uint8_t status = 0;
-    for (uint32_t i = 0; i < kBusyPolls && (status & kReadyMask) != kReadyValue; ++i) {
+    for (uint32_t i = 0; i < kBusyPolls && (status & ata::kReadyMask) != ata::kReadyValue; ++i) {
         status = platform::InByte(Port(ata::kRegStatusCommand));
     }
 }

@@ -12,7 +12,6 @@
 namespace scan {
 namespace {
 
-constexpr uint8_t kCmdReadVerify = 0x40;
 constexpr const char* kKinds[] = {"bare", "floor", "layer", "engine"};
 
 CTalq app;
@@ -29,7 +28,7 @@ uint32_t BareScan(uint32_t sectors) {
     uint32_t failed = 0;
     for (uint32_t lba = 0; lba < sectors;) {
         const uint32_t count = CountAt(lba, sectors);
-        SendCommand(kCmdReadVerify, lba, static_cast<uint8_t>(count));
+        SendCommand(ata::kCmdReadVerify, lba, static_cast<uint8_t>(count));
         WaitNotBusy();
         if (platform::InByte(ata::CommandPort(0, ata::kRegStatusCommand)) & ata::kStatusErr) {
             ++failed;
@@ -44,7 +43,7 @@ uint32_t ProtocolScan(uint32_t sectors) {
     uint32_t failed = 0;
     for (uint32_t lba = 0; lba < sectors;) {
         const uint32_t count = CountAt(lba, sectors);
-        if (!ProtocolCommand(kCmdReadVerify, lba, static_cast<uint8_t>(count))) ++failed;
+        if (!ProtocolCommand(ata::kCmdReadVerify, lba, static_cast<uint8_t>(count))) ++failed;
         lba += count;
     }
     return failed;
@@ -61,7 +60,7 @@ uint32_t IssueScan(CTalq* talq, uint32_t sectors) {
         block.device = ata::kDeviceLbaBase;
         block.SetLba28(lba);
         talq->LoadTaskFile(0, static_cast<uint8_t>(count), block.lbaLow, block.lbaMid,
-                           block.lbaHigh, block.device, kCmdReadVerify);
+                           block.lbaHigh, block.device, ata::kCmdReadVerify);
         if (!talq->IssueCommand(0, CAta::NonData)) ++failed;
         lba += count;
     }
