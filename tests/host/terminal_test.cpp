@@ -277,8 +277,12 @@ TEST(Terminal, ShrinkingShowsANoticeWhileTheRunGoesOn) {
                              &screen));
     ASSERT_TRUE(Agree(tmux, &screen)) << screen;
     tmux.Resize(70, 20);
-    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return Shows(s, "The terminal is 70 x 20"); },
-                             &screen))
+    // The notice is more than one write: a capture can land between its lines.
+    ASSERT_TRUE(tmux.WaitFor(
+        [](const std::string& s) {
+            return Shows(s, "The terminal is 70 x 20") && Shows(s, "needs at least 80 x 25");
+        },
+        &screen))
         << screen;
     EXPECT_TRUE(Shows(screen, "needs at least 80 x 25")) << screen;
     EXPECT_FALSE(Shows(screen, "Zorvale")) << screen;
